@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "engine/cards.h"
+
+namespace tollvane {
+
+inline constexpr std::int16_t kSlotCount = 35;
+inline constexpr std::int16_t kColumnCount = 7;
+inline constexpr std::int16_t kRowCount = 5;
+
+constexpr std::int16_t ColumnOf(std::int16_t slot) { return static_cast<std::int16_t>((slot - 1) / 5 + 1); }
+constexpr std::int16_t RowOf(std::int16_t slot) { return static_cast<std::int16_t>((slot - 1) % 5 + 1); }
+constexpr bool IsTopSlot(std::int16_t slot) { return RowOf(slot) == 1; }
+
+// One image element of the board: what the window draws and whether it takes clicks.
+struct ImageModel {
+    std::int16_t picture = kNoPicture;  // kNoPicture, kCardBack or a card number
+    bool visible = true;
+    bool enabled = true;
+
+    friend bool operator==(const ImageModel&, const ImageModel&) = default;
+};
+
+struct BoardModel {
+    std::array<ImageModel, kSlotCount + 1> img_row1{};  // [1..35]; [0] unused
+    ImageModel img_deck;
+    ImageModel img_dealt;
+    ImageModel img_undobuffer{kNoPicture, false, true};
+    ImageModel img_undo{kNoPicture, false, true};  // its picture is the arrow; only visible matters
+    std::string lbl_counter = "52";
+
+    friend bool operator==(const BoardModel&, const BoardModel&) = default;
+};
+
+}  // namespace tollvane

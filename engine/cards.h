@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tollvane {
+
+// 1..13 Spades, 14..26 Diamonds, 27..39 Clubs, 40..52 Hearts, each Ace to King; 0 is no card.
+using Card = std::int16_t;
+
+inline constexpr Card kCardCount = 52;
+
+// Picture index of a board image: the card back (0), a face (1..52), or none.
+inline constexpr std::int16_t kNoPicture = -1;
+inline constexpr std::int16_t kCardBack = 0;
+
+// 1 = Ace .. 13 = King; card numbers that are multiples of 13 are Kings, never 0.
+constexpr std::int16_t RankOf(Card card) {
+    const auto rank = static_cast<std::int16_t>(card % 13);
+    return rank == 0 ? std::int16_t{13} : rank;
+}
+
+// "Queen of Diamonds"; empty for a number outside 1..52.
+std::string CardName(Card card);
+
+}  // namespace tollvane

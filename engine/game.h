@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/board_model.h"
+#include "engine/module1.h"
+#include "engine/shuffle.h"
+
+namespace tollvane {
+
+// What the game needs from outside. The board window implements it; tests record it.
+class GameServices {
+public:
+    virtual ~GameServices() = default;
+    // Starts the sound and returns at once; never called with empty data.
+    virtual void PlaySoundData(const std::string& data) = 0;
+    // Returns after `seconds`; window events (and so other game calls) may run meanwhile.
+    virtual void Pause(float seconds) = 0;
+    // Shows the win window modally and returns once it is closed.
+    virtual void ShowWinWindow() = 0;
+};
+
+// The board window's game operations over the shared variables and the board model.
+class Game {
+public:
+    Game(Module1& vars, GameServices& services, RandomSource& random);
+
+    // Player events. Each does nothing while a deal is under way.
+    void mnu_deal_Click();
+    void img_deck_Click();
+    void img_row1_Click(std::int16_t Index);
+    void img_undo_DragDrop();
+
+    // Operations, in the board window's terms.
+    void InitNewGame();
+    void DealOuterCards();
+    void DealCard();
+    void AddToDiscard(std::int16_t x);
+    void Undo(std::int16_t x);
+    void GameWin();
+
+    // True from the start of a deal until its first stock card is on the pile.
+    bool Dealing() const { return dealing_; }
+
+    const BoardModel& Board() const { return board_; }
+    BoardModel& Board() { return board_; }
+    const Module1& Vars() const { return vars_; }
+    Module1& Vars() { return vars_; }
+
+private:
+    void Play();
+
+    Module1& vars_;
+    GameServices& services_;
+    RandomSource& random_;
+    BoardModel board_;
+    bool dealing_ = false;
+};
+
+}  // namespace tollvane

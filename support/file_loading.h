@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tollvane {
+
+// Reads the file in 1024-byte chunks (a short read leaves spaces), trims leading and trailing
+// spaces (byte 32 only). A missing file is created empty. Returns -1 on success; on any failure
+// 0 with `content` empty.
+std::int16_t LoadFileData(const std::string& path, std::string& content);
+
+// Exactly the file's bytes. A missing file is created empty; any failure gives empty text.
+std::string ReadWholeFile(const std::string& path);
+
+}  // namespace tollvane

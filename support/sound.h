@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace tollvane {
+
+// One voice: every new sound cuts off the one playing. No call waits or reports anything;
+// when no audio device can be opened everything stays silent.
+
+// Plays a whole WAV image from memory; empty data does nothing. The bytes are copied or
+// decoded before returning, so the caller's string may change afterwards.
+void PlaySoundData(const std::string& data);
+
+// Plays a WAV file by path; missing or unplayable: silence.
+void PlaySoundFile(const std::string& path);
+
+// Closes the audio device (at exit, and for tests).
+void ShutdownSound();
+
+// Returns once `seconds` have passed on a monotonic clock, handling window events meanwhile;
+// 0 or less returns at once without handling any.
+void Pause(float seconds);
+
+}  // namespace tollvane
