@@ -1,10 +1,62 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "board/frm_board.h"
+#include "engine/module1.h"
+#include "engine/shuffle.h"
+#include "support/sound.h"
+#include "windows/windows.h"
+
+namespace {
+
+// Without this check Qt aborts with several lines and a core dump when there is no display.
+bool DisplayAvailable() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform != nullptr && *platform != '\0') {
+        return true;
+    }
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// While the platform starts, Qt's complaints about a missing display become one line and a
+// plain failure exit instead of several lines and an abort.
+void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "tollvane: cannot open the display: %s\n",
+                     qPrintable(message.section(QLatin1Char('\n'), 0, 0)));
+        std::_Exit(1);
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (!DisplayAvailable()) {
+        std::fputs("tollvane: no display to open (DISPLAY is not set)\n", stderr);
+        return 1;
+    }
+    const QtMessageHandler previous = qInstallMessageHandler(StartupMessages);
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tollvane"));
-    window.show();
-    return app.exec();
+    qInstallMessageHandler(previous);
+    QApplication::setApplicationName(QStringLiteral("Tollvane"));
+
+    tollvane::Module1 vars;
+    tollvane::ClockRandom random;
+    std::unique_ptr<tollvane::frm_board> board;
+    const bool started = tollvane::StartWithSplash([&]() -> QWidget* {
+        board = std::make_unique<tollvane::frm_board>(vars, random);
+        board->Form_Load();
+        return board.get();
+    });
+    int status = 0;
+    if (started) {
+        status = QApplication::exec();
+    }
+    board.reset();
+    tollvane::ShutdownSound();
+    return status;
 }
