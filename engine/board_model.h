@@ -12,9 +12,15 @@ inline constexpr std::int16_t kSlotCount = 35;
 inline constexpr std::int16_t kColumnCount = 7;
 inline constexpr std::int16_t kRowCount = 5;
 
-constexpr std::int16_t ColumnOf(std::int16_t slot) { return static_cast<std::int16_t>((slot - 1) / 5 + 1); }
-constexpr std::int16_t RowOf(std::int16_t slot) { return static_cast<std::int16_t>((slot - 1) % 5 + 1); }
-constexpr bool IsTopSlot(std::int16_t slot) { return RowOf(slot) == 1; }
+constexpr std::int16_t ColumnOf(std::int16_t slot) {
+    return static_cast<std::int16_t>((slot - 1) / 5 + 1);
+}
+constexpr std::int16_t RowOf(std::int16_t slot) {
+    return static_cast<std::int16_t>((slot - 1) % 5 + 1);
+}
+constexpr bool IsTopSlot(std::int16_t slot) {
+    return RowOf(slot) == 1;
+}
 
 // One image element of the board: what the window draws and whether it takes clicks.
 struct ImageModel {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tollvane {
 
@@ -22,5 +24,13 @@ constexpr std::int16_t RankOf(Card card) {
 
 // "Queen of Diamonds"; empty for a number outside 1..52.
 std::string CardName(Card card);
+
+// Positions 1.. of a deck as card numbers separated by spaces: the form fixtures and failure
+// messages use.
+std::string DeckText(const std::vector<Card>& deck);
+
+// Reads DeckText's form back into a deck ([0] unused). Empty unless the text holds each of
+// 1..52 exactly once.
+std::vector<Card> ParseDeck(std::string_view text);
 
 }  // namespace tollvane

@@ -1,1 +1,157 @@
-// placeholder
+#include "engine/game.h"
+
+namespace tollvane {
+
+namespace {
+
+bool IsTrue(std::int16_t flag) {
+    return flag != kFalse;
+}
+
+}  // namespace
+
+Game::Game(Module1& vars, GameServices& services, RandomSource& random)
+    : vars_(vars), services_(services), random_(random) {}
+
+void Game::mnu_deal_Click() {
+    if (dealing_) {
+        return;
+    }
+    InitNewGame();
+    DealOuterCards();
+}
+
+void Game::img_deck_Click() {
+    if (dealing_ || IsTrue(vars_.GameOver) || vars_.DeckPosition >= vars_.DeckSize) {
+        return;
+    }
+    board_.img_undo.visible = false;
+    DealCard();
+    vars_.TopRank = vars_.DealtRank;
+}
+
+void Game::img_row1_Click(std::int16_t Index) {
+    if (dealing_ || Index < 1 || Index > kSlotCount) {
+        return;
+    }
+    const ImageModel& slot = board_.img_row1[Index];
+    if (!slot.visible || !slot.enabled) {
+        return;
+    }
+    AddToDiscard(Index);
+    GameWin();
+}
+
+void Game::img_undo_DragDrop() {
+    if (dealing_ || !board_.img_undo.visible || IsTrue(vars_.GameOver)) {
+        return;
+    }
+    Undo(vars_.UndoSlot);
+}
+
+void Game::InitNewGame() {
+    for (std::int16_t s = 1; s <= kSlotCount; ++s) {
+        board_.img_row1[s].picture = kNoPicture;
+        board_.img_row1[s].visible = true;
+    }
+    board_.img_deck.visible = true;
+    board_.img_deck.picture = kCardBack;
+    board_.img_dealt.picture = kNoPicture;
+    board_.img_undobuffer.picture = kNoPicture;
+    board_.img_undo.visible = false;
+    vars_.DeckPosition = 35;
+    vars_.DeckSize = 52;
+    vars_.GameOver = kFalse;
+    vars_.TopRank = 0;
+    vars_.DealtRank = 0;
+    vars_.UndoSlot = 0;
+    vars_.UndoTopRank = 0;
+    ShuffleDeck(vars_.Deck, random_);
+}
+
+void Game::DealOuterCards() {
+    dealing_ = true;
+    for (std::int16_t i = 1; i <= kSlotCount; ++i) {
+        board_.img_row1[i].picture = vars_.Deck[i];
+        vars_.CardRank[i] = RankOf(vars_.Deck[i]);
+    }
+    for (std::int16_t s = 1; s <= kSlotCount; ++s) {
+        board_.img_row1[s].enabled = false;
+    }
+    for (std::int16_t k = 1; k <= kColumnCount; ++k) {
+        board_.img_row1[5 * k].enabled = true;
+    }
+    services_.Pause(0.15f);
+    PlayDealSound();
+    DealCard();
+    vars_.GameOver = kFalse;
+    vars_.TopRank = vars_.DealtRank;
+    dealing_ = false;
+}
+
+void Game::DealCard() {
+    ++vars_.DeckPosition;
+    const std::int16_t p = vars_.DeckPosition;
+    vars_.DealtRank = RankOf(vars_.Deck[p]);
+    vars_.CardRank[p] = vars_.DealtRank;
+    PlayDealSound();
+    board_.img_dealt.picture = vars_.Deck[p];
+    board_.lbl_counter = std::to_string(52 - vars_.DeckPosition);
+    if (vars_.DeckPosition == vars_.DeckSize) {
+        board_.img_deck.visible = false;
+    }
+}
+
+void Game::AddToDiscard(std::int16_t x) {
+    const std::int16_t step = MoveStep(vars_.CardRank[x], vars_.TopRank);
+    if (step == 0) {
+        return;
+    }
+    board_.img_undobuffer.picture = board_.img_dealt.picture;
+    vars_.UndoTopRank = vars_.TopRank;
+    vars_.UndoSlot = x;
+    PlayDealSound();
+    board_.img_dealt.picture = board_.img_row1[x].picture;
+    vars_.TopRank = static_cast<std::int16_t>(vars_.TopRank + step);
+    board_.img_row1[x].visible = false;
+    if (IsTopSlot(x)) {
+        board_.img_row1[x].enabled = false;
+    } else {
+        board_.img_row1[x - 1].enabled = true;
+    }
+    board_.img_undo.visible = true;
+}
+
+void Game::Undo(std::int16_t x) {
+    board_.img_dealt.picture = board_.img_undobuffer.picture;
+    vars_.TopRank = vars_.UndoTopRank;
+    PlayDealSound();
+    board_.img_row1[x].picture = vars_.Deck[x];
+    board_.img_row1[x].visible = true;
+    board_.img_row1[x].enabled = true;
+    if (!IsTopSlot(x)) {
+        board_.img_row1[x - 1].enabled = false;
+    }
+    board_.img_undo.visible = false;
+}
+
+void Game::GameWin() {
+    int hidden = 0;
+    for (std::int16_t s = 1; s <= kSlotCount; ++s) {
+        if (!board_.img_row1[s].visible) {
+            ++hidden;
+        }
+    }
+    if (hidden > 34) {
+        vars_.GameOver = kTrue;
+        services_.ShowWinWindow();
+    }
+}
+
+void Game::PlayDealSound() {
+    if (!vars_.DealSound.empty()) {
+        services_.PlaySoundData(vars_.DealSound);
+    }
+}
+
+}  // namespace tollvane

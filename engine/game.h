@@ -9,9 +9,24 @@
 
 namespace tollvane {
 
+// The move rule: +1 when a card of rank `rank` plays upward onto `top_rank` (0: empty pile), -1
+// when it plays downward, 0 when it does not fit. Ranks do not wrap and nothing goes onto a King.
+constexpr std::int16_t MoveStep(std::int16_t rank, std::int16_t top_rank) {
+    if (top_rank == 13) {
+        return 0;
+    }
+    if (rank == top_rank + 1) {
+        return 1;
+    }
+    if (rank == top_rank - 1) {
+        return -1;
+    }
+    return 0;
+}
+
 // What the game needs from outside. The board window implements it; tests record it.
 class GameServices {
-public:
+  public:
     virtual ~GameServices() = default;
     // Starts the sound and returns at once; never called with empty data.
     virtual void PlaySoundData(const std::string& data) = 0;
@@ -23,16 +38,18 @@ public:
 
 // The board window's game operations over the shared variables and the board model.
 class Game {
-public:
+  public:
     Game(Module1& vars, GameServices& services, RandomSource& random);
 
-    // Player events. Each does nothing while a deal is under way.
+    // Player events. Each does nothing while a deal is under way, and a click on a hidden or
+    // disabled element does nothing, as the window would not deliver it.
     void mnu_deal_Click();
     void img_deck_Click();
     void img_row1_Click(std::int16_t Index);
     void img_undo_DragDrop();
 
-    // Operations, in the board window's terms.
+    // Operations, in the board window's terms. Slot numbers must be 1..35, and InitNewGame must
+    // have run once before the others.
     void InitNewGame();
     void DealOuterCards();
     void DealCard();
@@ -48,8 +65,8 @@ public:
     const Module1& Vars() const { return vars_; }
     Module1& Vars() { return vars_; }
 
-private:
-    void Play();
+  private:
+    void PlayDealSound();
 
     Module1& vars_;
     GameServices& services_;

@@ -14,7 +14,7 @@ inline constexpr std::int16_t kFalse = 0;
 
 // The shared variables that live once for the whole run.
 struct Module1 {
-    std::vector<Card> Deck;               // by deck position; [0] unused; empty before the first shuffle
+    std::vector<Card> Deck;  // by deck position; [0] unused; empty before the first shuffle
     std::array<std::int16_t, 53> CardRank{};  // by deck position 0..52; [0] unused
     std::int16_t DeckPosition = 0;
     std::int16_t DeckSize = 0;
@@ -22,10 +22,12 @@ struct Module1 {
     std::int16_t TopRank = 0;
     std::int16_t UndoSlot = 0;
     std::int16_t UndoTopRank = 0;
-    std::int16_t GameOver = kFalse;       // kTrue while no game is in progress
-    std::string DealSound;                // whole WAV image, one char per byte; empty: silent
-    std::int16_t HelpTopic = 0;           // 0 rules, 1 about
-    std::string SoundPath;                // sound folder, ending in a separator
+    std::int16_t GameOver = kFalse;  // kTrue while no game is in progress
+    std::string DealSound;           // whole WAV image, one char per byte; empty: silent
+    std::int16_t HelpTopic = 0;      // 0 rules, 1 about
+    std::string SoundPath;           // sound folder, ending in a separator
+
+    friend bool operator==(const Module1&, const Module1&) = default;
 };
 
 }  // namespace tollvane
