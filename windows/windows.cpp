@@ -1,1 +1,76 @@
-// placeholder
+#include "windows/windows.h"
+
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QWidget>
+#include <utility>
+
+#include "support/program_folder.h"
+#include "support/sound.h"
+#include "windows/window_common.h"
+
+namespace tollvane {
+
+namespace {
+
+UrlOpener& CurrentUrlOpener() {
+    static UrlOpener opener;
+    return opener;
+}
+
+SoundFilePlayer& CurrentSoundPlayer() {
+    static SoundFilePlayer player;
+    return player;
+}
+
+}  // namespace
+
+void SetUrlOpener(UrlOpener opener) {
+    CurrentUrlOpener() = std::move(opener);
+}
+
+void SetSoundFilePlayer(SoundFilePlayer player) {
+    CurrentSoundPlayer() = std::move(player);
+}
+
+bool OpenUrl(const QUrl& url) {
+    if (const UrlOpener& opener = CurrentUrlOpener()) {
+        return opener(url);
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+void PlayProgramSound(std::string_view relative) {
+    const std::string path = ProgramFile(relative);
+    if (const SoundFilePlayer& player = CurrentSoundPlayer()) {
+        player(path);
+    } else {
+        PlaySoundFile(path);
+    }
+}
+
+void MakeToolWindow(QWidget* window) {
+    window->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint);
+    window->setWindowIcon(QIcon());
+}
+
+QPixmap WindowPicture(const QString& path, const QWidget* window) {
+    if (window->devicePixelRatioF() > 1.0) {
+        QString twin = path;
+        twin.insert(twin.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
+        QPixmap sharp(twin);
+        if (!sharp.isNull()) {
+            sharp.setDevicePixelRatio(2.0);
+            return sharp;
+        }
+    }
+    return QPixmap(path);
+}
+
+void ShowMessage(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, kProgramTitle, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+}  // namespace tollvane

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -21,6 +22,10 @@ inline const QUrl kMakerSite{QStringLiteral("https://quillmark.example/")};
 // How the help window's link opens a web address; true when it was handed to a browser.
 using UrlOpener = std::function<bool(const QUrl&)>;
 void SetUrlOpener(UrlOpener opener);  // empty restores the desktop's own opener
+
+// How these windows play a sound file, given its full path; for tests.
+using SoundFilePlayer = std::function<void(const std::string&)>;
+void SetSoundFilePlayer(SoundFilePlayer player);  // empty restores PlaySoundFile
 
 // Loads the board hidden and returns it; the splash shows it when the arrow is clicked.
 using BoardLoader = std::function<QWidget*()>;

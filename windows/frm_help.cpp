@@ -1,0 +1,196 @@
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <cstdint>
+#include <string>
+
+#include "engine/module1.h"
+#include "support/file_loading.h"
+#include "support/program_folder.h"
+#include "support/window_fitting.h"
+#include "windows/click_label.h"
+#include "windows/hand_cursor.h"
+#include "windows/window_common.h"
+#include "windows/windows.h"
+
+namespace tollvane {
+
+namespace {
+
+class FrmHelp final : public QDialog {
+  public:
+    explicit FrmHelp(std::int16_t helpTopic) : HelpTopic_(helpTopic) {
+        setObjectName(QStringLiteral("frm_help"));
+        MakeToolWindow(this);
+        setWindowTitle(QStringLiteral("Quillmark - Help"));
+
+        txt_help_ = new QPlainTextEdit(this);
+        txt_help_->setObjectName(QStringLiteral("txt_help"));
+        txt_help_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        txt_help_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        txt_help_->setTabChangesFocus(true);
+
+        img_help2_ =
+            MakePicture(QStringLiteral("img_help2"), QStringLiteral(":/windows/help_title.png"));
+        img_logo_ = MakePicture(QStringLiteral("img_logo"), QStringLiteral(":/windows/logo.png"));
+        img_logo_->hide();
+
+        lbl_url_ = new ClickLabel(kMakerSite.host(), this);
+        lbl_url_->setObjectName(QStringLiteral("lbl_url"));
+        lbl_url_->setAlignment(Qt::AlignCenter);
+        QFont linkFont(QStringLiteral("Sans Serif"));
+        linkFont.setStyleHint(QFont::SansSerif);
+        linkFont.setPointSizeF(8.25);
+        linkFont.setBold(true);
+        linkFont.setUnderline(true);
+        lbl_url_->setFont(linkFont);
+        QPalette linkPalette = lbl_url_->palette();
+        linkPalette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+        lbl_url_->setPalette(linkPalette);
+        lbl_url_->onClick = [this] { lbl_url_DragDrop(); };
+
+        btn_help0_ = MakeButton(0, QStringLiteral("Rules"));
+        btn_help5_ = MakeButton(5, QStringLiteral("About"));
+        btn_help4_ = MakeButton(4, QStringLiteral("OK"));
+        setTabOrder(txt_help_, btn_help4_);
+        setTabOrder(btn_help4_, btn_help5_);
+        setTabOrder(btn_help5_, btn_help0_);
+
+        lbl_splash_ = new QLabel(this);
+        lbl_splash_->setObjectName(QStringLiteral("lbl_splash"));
+        lbl_splash_->setCursor(HandCursor());
+
+        Form_Load();
+    }
+
+    void DisplayHelp(const char* name) {
+        const std::string text = ReadWholeFile(ProgramFile(name));
+        txt_help_->setPlainText(
+            QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    }
+
+  protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && !activated_) {
+            activated_ = true;
+            Form_Activate();
+        }
+        return QDialog::event(event);
+    }
+
+    // No button is the cancel button, so Escape does nothing.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            event->ignore();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+
+  private:
+    QLabel* MakePicture(const QString& name, const QString& path) {
+        auto* picture = new QLabel(this);
+        picture->setObjectName(name);
+        picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        picture->setLineWidth(2);
+        picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        picture->setPixmap(WindowPicture(path, this));
+        return picture;
+    }
+
+    QPushButton* MakeButton(std::int16_t index, const QString& caption) {
+        auto* button = new QPushButton(caption, this);
+        button->setObjectName(QStringLiteral("btn_help%1").arg(index));
+        button->setDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, index] { btn_help_Click(index); });
+        return button;
+    }
+
+    void Form_Load() {
+        FitWindow(this, 440, 280, true);
+        // Read-only still lets the reader select and copy.
+        txt_help_->setReadOnly(true);
+        txt_help_->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                           Qt::TextSelectableByKeyboard);
+        lbl_splash_->setGeometry(1, 1, 0, 0);
+        img_help2_->move(308, 25);
+        btn_help0_->setGeometry(300, 214, 127, 23);
+        btn_help4_->setGeometry(300, 270, 127, 23);
+        btn_help5_->setGeometry(300, 243, 127, 23);
+        txt_help_->setGeometry(5, 8, 281, 292);
+        img_logo_->move(295, 58);
+        lbl_url_->setGeometry(315, 162, 93, 18);
+        img_help2_->resize(102, 132);
+        img_logo_->resize(140, 102);
+        lbl_url_->setCursor(lbl_splash_->cursor());
+        setWindowIcon(QIcon());
+        CentreWindow(this);
+    }
+
+    void Form_Activate() {
+        btn_help4_->setFocus();
+        if (HelpTopic_ == 0) {
+            EnterRulesView();
+        } else if (HelpTopic_ == 1) {
+            EnterAboutView();
+        }
+    }
+
+    void EnterRulesView() {
+        DisplayHelp("rules.txt");
+        img_help2_->show();
+        img_logo_->hide();
+        lbl_url_->hide();
+    }
+
+    void EnterAboutView() {
+        DisplayHelp("orvik.txt");
+        img_help2_->hide();
+        img_logo_->show();
+        lbl_url_->show();
+    }
+
+    void btn_help_Click(std::int16_t Index) {
+        switch (Index) {
+            case 0:
+                EnterRulesView();
+                break;
+            case 5:
+                EnterAboutView();
+                break;
+            case 4:
+                accept();
+                break;
+            default:
+                break;
+        }
+    }
+
+    void lbl_url_DragDrop() {
+        if (!OpenUrl(kMakerSite)) {
+            ShowMessage(this, QStringLiteral("oops, unable to link you there"));
+        }
+    }
+
+    const std::int16_t HelpTopic_;
+    QPlainTextEdit* txt_help_ = nullptr;
+    QLabel* img_help2_ = nullptr;
+    QLabel* img_logo_ = nullptr;
+    ClickLabel* lbl_url_ = nullptr;
+    QPushButton* btn_help0_ = nullptr;
+    QPushButton* btn_help5_ = nullptr;
+    QPushButton* btn_help4_ = nullptr;
+    QLabel* lbl_splash_ = nullptr;
+    bool activated_ = false;
+};
+
+}  // namespace
+
+void ShowHelpWindow(const Module1& vars) {
+    FrmHelp window(vars.HelpTopic);
+    window.exec();
+}
+
+}  // namespace tollvane

@@ -1,0 +1,117 @@
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
+#include <memory>
+
+#include "support/window_fitting.h"
+#include "windows/click_label.h"
+#include "windows/hand_cursor.h"
+#include "windows/window_common.h"
+#include "windows/windows.h"
+
+namespace tollvane {
+
+namespace {
+
+const QString kLargeFontsMessage = QStringLiteral(
+    "Your video display is set to LARGE FONTS. This application requires a setting of Small "
+    "Fonts. Right click on your desktop, select PROPERTIES,then SETTINGS. Change Fonts from Large "
+    "to Small, then click on the APPLY button.");
+
+// The DPI the user configured: Qt's high-DPI scaling reports 96 and moves the rest into the
+// device pixel ratio.
+int ConfiguredDpiX(const QWidget* window) {
+    const QScreen* screen = window->screen();
+    return qRound(screen->logicalDotsPerInchX() * screen->devicePixelRatio());
+}
+
+class FrmSplash final : public QWidget {
+  public:
+    FrmSplash() {
+        setObjectName(QStringLiteral("frm_splash"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        MakeToolWindow(this);
+        setWindowTitle(QStringLiteral("Welcome"));
+        lbl_splash_ = new QLabel(this);
+        lbl_splash_->setObjectName(QStringLiteral("lbl_splash"));
+        lbl_splash_->setCursor(HandCursor());
+        Image1_ = new ClickLabel(this);
+        Image1_->setObjectName(QStringLiteral("Image1"));
+        Image1_->onClick = [this] { Image1_DragDrop(); };
+        picture_ = WindowPicture(QStringLiteral(":/windows/splash.png"), this);
+    }
+
+    // False when the display has large fonts and the program must end.
+    bool Form_Load(const BoardLoader& loadBoard) {
+        FitWindow(this, 409, 306, false);
+        lbl_splash_->setGeometry(1, 1, 0, 0);
+        Image1_->setGeometry(344, 247, 59, 51);
+        CentreWindow(this);
+        const auto largeFontFigure =
+            static_cast<int>(std::nearbyint(1440.0 / ConfiguredDpiX(this)));
+        Image1_->setCursor(lbl_splash_->cursor());
+        setWindowIcon(QIcon());
+        if (largeFontFigure == 12) {
+            ShowMessage(nullptr, kLargeFontsMessage);
+            return false;
+        }
+        board_ = loadBoard();
+        return true;
+    }
+
+  protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && !activated_) {
+            activated_ = true;
+            PlayProgramSound("SOUND/26.WAV");
+        }
+        return QWidget::event(event);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, picture_);
+    }
+
+    void closeEvent(QCloseEvent* event) override {
+        // Any way out but the arrow would leave the hidden board running with nothing on screen.
+        if (!enteringGame_) {
+            QCoreApplication::quit();
+        }
+        event->accept();
+    }
+
+  private:
+    void Image1_DragDrop() {
+        enteringGame_ = true;
+        close();
+        if (board_) {
+            board_->show();
+        }
+    }
+
+    QLabel* lbl_splash_ = nullptr;
+    ClickLabel* Image1_ = nullptr;
+    QPixmap picture_;
+    QPointer<QWidget> board_;
+    bool activated_ = false;
+    bool enteringGame_ = false;
+};
+
+}  // namespace
+
+bool StartWithSplash(const BoardLoader& loadBoard) {
+    auto splash = std::make_unique<FrmSplash>();
+    if (!splash->Form_Load(loadBoard)) {
+        return false;
+    }
+    splash.release()->show();
+    return true;
+}
+
+}  // namespace tollvane

@@ -1,0 +1,75 @@
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+
+#include "support/window_fitting.h"
+#include "windows/window_common.h"
+#include "windows/windows.h"
+
+namespace tollvane {
+
+namespace {
+
+class FrmWin final : public QDialog {
+  public:
+    FrmWin() {
+        setObjectName(QStringLiteral("frm_win"));
+        MakeToolWindow(this);
+        setWindowTitle(kProgramTitle);
+        btn_OK_ = new QPushButton(QStringLiteral("OK"), this);
+        btn_OK_->setObjectName(QStringLiteral("btn_OK"));
+        // Enter presses the button because it holds the focus, not because it is the default.
+        btn_OK_->setAutoDefault(true);
+        btn_OK_->setDefault(false);
+        connect(btn_OK_, &QPushButton::clicked, this, [this] { btn_OK_Click(); });
+        picture_ = WindowPicture(QStringLiteral(":/windows/win.png"), this);
+        Form_Load();
+    }
+
+  protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && !activated_) {
+            activated_ = true;
+            PlayProgramSound("SOUND/APPLAUS.WAV");
+        }
+        return QDialog::event(event);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, picture_);
+    }
+
+    // The window has no cancel button, so Escape does nothing.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            event->ignore();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+
+  private:
+    void Form_Load() {
+        FitWindow(this, 308, 126, false);
+        btn_OK_->setGeometry(152, 87, 102, 22);
+        CentreWindow(this);
+        btn_OK_->setFocus();
+    }
+
+    void btn_OK_Click() { accept(); }
+
+    QPushButton* btn_OK_ = nullptr;
+    QPixmap picture_;
+    bool activated_ = false;
+};
+
+}  // namespace
+
+void ShowWinWindow() {
+    FrmWin window;
+    window.exec();
+}
+
+}  // namespace tollvane

@@ -1,0 +1,109 @@
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "support/window_fitting.h"
+#include "windows/window_common.h"
+#include "windows/windows.h"
+
+namespace tollvane {
+
+namespace {
+
+std::int16_t RoundHalfEven(double value) {
+    return static_cast<std::int16_t>(std::nearbyint(value));
+}
+
+class ScrollerForm final : public QDialog {
+  public:
+    ScrollerForm() {
+        setObjectName(QStringLiteral("ScrollerForm"));
+        MakeToolWindow(this);
+        setWindowTitle(QStringLiteral("Example"));
+        setFixedSize(349, 316);
+
+        picOuter_ = new QFrame(this);
+        picOuter_->setObjectName(QStringLiteral("picOuter"));
+        picOuter_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        picOuter_->setLineWidth(2);
+        // The area inside the frame, which clips the picture.
+        viewport_ = new QWidget(picOuter_);
+
+        picInner_ = new QLabel(viewport_);
+        picInner_->setObjectName(QStringLiteral("picInner"));
+        const QPixmap picture = WindowPicture(QStringLiteral(":/windows/example.png"), this);
+        picInner_->setPixmap(picture);
+        picInner_->setGeometry(0, -1, 327, 729);
+        if (!picture.isNull()) {
+            picInner_->resize(picture.deviceIndependentSize().toSize());
+        }
+
+        vbarScroller_ = new QScrollBar(Qt::Vertical, this);
+        vbarScroller_->setObjectName(QStringLiteral("vbarScroller"));
+        vbarScroller_->resize(17, vbarScroller_->height());
+        // Change and Scroll alike: the bar tracks, so this also follows a dragged thumb.
+        connect(vbarScroller_, &QScrollBar::valueChanged, this, [this] { vbarScroller_Change(); });
+
+        Form_Load();
+    }
+
+  private:
+    void Form_Load() {
+        CentreWindow(this);
+        picOuter_->resize(width(), height());
+        const int needed = (picOuter_->height() - InnerHeight()) + picInner_->height();
+        int w = width();
+        const int h = height();
+        const bool barNeeded = needed > h;
+        if (barNeeded) {
+            w -= vbarScroller_->width();
+        }
+        picOuter_->setGeometry(0, 0, w, h);
+        viewport_->setGeometry(picOuter_->contentsRect());
+        if (barNeeded) {
+            vbarScroller_->setGeometry(w, 0, vbarScroller_->width(), h);
+            vbarScroller_->show();
+        } else {
+            vbarScroller_->hide();
+        }
+        SetScrollerRange();
+    }
+
+    int InnerHeight() const { return picOuter_->contentsRect().height(); }
+
+    // The scroll value is the picture's top within the viewport: 0 at the top end, falling
+    // towards Max below. Qt's bar needs min <= max, so it holds the value's negation.
+    void SetScrollerRange() {
+        const std::int16_t Min = 0;
+        const std::int16_t Max = RoundHalfEven(InnerHeight() - picInner_->height());
+        const std::int16_t LargeChange = RoundHalfEven(InnerHeight());
+        const std::int16_t SmallChange = RoundHalfEven(InnerHeight() / 5.0);
+        inverted_ = Max < Min;
+        vbarScroller_->setRange(std::min(ToBar(Min), ToBar(Max)), std::max(ToBar(Min), ToBar(Max)));
+        vbarScroller_->setPageStep(LargeChange);
+        vbarScroller_->setSingleStep(SmallChange);
+    }
+
+    int ToBar(int value) const { return inverted_ ? -value : value; }
+
+    void vbarScroller_Change() { picInner_->move(picInner_->x(), ToBar(vbarScroller_->value())); }
+
+    QFrame* picOuter_ = nullptr;
+    QWidget* viewport_ = nullptr;
+    QLabel* picInner_ = nullptr;
+    QScrollBar* vbarScroller_ = nullptr;
+    bool inverted_ = false;
+};
+
+}  // namespace
+
+void ShowExampleWindow() {
+    ScrollerForm window;
+    window.exec();
+}
+
+}  // namespace tollvane
