@@ -1,1 +1,120 @@
-// placeholder
+#include "support/file_loading.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+
+namespace tollvane {
+
+namespace {
+
+constexpr std::size_t kChunkSize = 1024;
+
+// Opens for reading, creating a missing file empty. -1 on failure.
+class ReadFile {
+  public:
+    explicit ReadFile(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644)) {}
+    ~ReadFile() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    ReadFile(const ReadFile&) = delete;
+    ReadFile& operator=(const ReadFile&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Size of a regular file, 0 when unknown.
+    std::size_t SizeHint() const {
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+            return 0;
+        }
+        return static_cast<std::size_t>(info.st_size);
+    }
+
+    // Reads until `size` bytes or the end of the file; the count read, or -1 on an error.
+    long long ReadFully(char* buffer, std::size_t size) {
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t got = ::read(fd_, buffer + done, size - done);
+            if (got < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return -1;
+            }
+            if (got == 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(got);
+        }
+        return static_cast<long long>(done);
+    }
+
+  private:
+    int fd_;
+};
+
+std::int16_t Fail(std::string& content) {
+    content.clear();
+    return 0;
+}
+
+}  // namespace
+
+std::int16_t ReadFileChunks(const std::string& path, std::string& content) {
+    std::string chunk(kChunkSize, ' ');
+    content.clear();
+    ReadFile file(path);
+    if (!file.IsOpen()) {
+        return Fail(content);
+    }
+    content.reserve(file.SizeHint() + kChunkSize);
+    while (true) {
+        const long long got = file.ReadFully(chunk.data(), chunk.size());
+        if (got < 0) {
+            return Fail(content);
+        }
+        const auto filled = static_cast<std::size_t>(got);
+        chunk.replace(filled, kChunkSize - filled, kChunkSize - filled, ' ');
+        content += chunk;
+        if (filled < kChunkSize) {
+            return -1;
+        }
+    }
+}
+
+std::int16_t LoadFileData(const std::string& path, std::string& content) {
+    if (ReadFileChunks(path, content) == 0) {
+        return 0;
+    }
+    const std::size_t last = content.find_last_not_of(' ');
+    if (last == std::string::npos) {
+        content.clear();
+        return -1;
+    }
+    content.erase(last + 1);
+    content.erase(0, content.find_first_not_of(' '));
+    return -1;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    ReadFile file(path);
+    if (!file.IsOpen()) {
+        return {};
+    }
+    std::string content(file.SizeHint(), ' ');
+    const long long got = file.ReadFully(content.data(), content.size());
+    if (got < 0) {
+        return {};
+    }
+    content.resize(static_cast<std::size_t>(got));
+    return content;
+}
+
+}  // namespace tollvane

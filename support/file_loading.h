@@ -5,6 +5,11 @@
 
 namespace tollvane {
 
+// The file read in 1024-byte chunks, each appended whole: 1024 * (size / 1024 + 1) bytes, the
+// last chunk padded with spaces. A missing file is created empty. Returns -1 on success; on any
+// failure 0 with `content` empty.
+std::int16_t ReadFileChunks(const std::string& path, std::string& content);
+
 // Reads the file in 1024-byte chunks (a short read leaves spaces), trims leading and trailing
 // spaces (byte 32 only). A missing file is created empty. Returns -1 on success; on any failure
 // 0 with `content` empty.

@@ -1,0 +1,151 @@
+#include "support/file_loading.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "temp_folder.h"
+
+namespace tollvane {
+namespace {
+
+using test::TempFolder;
+
+// Every byte value, NUL and space included, but none of them a space at either end.
+std::string Bytes(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>(i % 256);
+    }
+    return bytes;
+}
+
+struct SizeCase {
+    std::size_t size;
+    std::size_t chunkedLength;
+};
+
+class FileSizes : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(FileSizes, ReadInWholeChunksAndTrimmedBackToTheBytes) {
+    const auto [size, chunkedLength] = GetParam();
+    const TempFolder folder;
+    const std::string bytes = Bytes(size);
+    const std::string file = folder.Write("data.bin", bytes);
+
+    std::string chunked = "stale";
+    EXPECT_EQ(ReadFileChunks(file, chunked), -1);
+    ASSERT_EQ(chunked.size(), chunkedLength);
+    EXPECT_EQ(chunked.substr(0, size), bytes);
+    EXPECT_EQ(chunked.find_first_not_of(' ', size), std::string::npos) << "filler is spaces";
+
+    std::string content = "stale";
+    EXPECT_EQ(LoadFileData(file, content), -1);
+    EXPECT_EQ(content, bytes);
+    EXPECT_EQ(ReadWholeFile(file), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(LoadFileData, FileSizes,
+                         testing::Values(SizeCase{0, 1024}, SizeCase{1, 1024}, SizeCase{1023, 1024},
+                                         SizeCase{1024, 2048}, SizeCase{1500, 2048},
+                                         SizeCase{2048, 3072}),
+                         [](const auto& row) { return "Bytes" + std::to_string(row.param.size); });
+
+TEST(FileLoading, OnlyLoadFileDataTrimsAndOnlySpaces) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string loaded;
+    };
+    const Case cases[] = {
+        {"spaces at both ends", "   a b  c   ", "a b  c"},
+        {"only spaces", std::string(3000, ' '), ""},
+        {"tabs and line breaks stay", "\t x \r\n", "\t x \r\n"},
+        {"NUL bytes at the ends stay", std::string("\0 a \0", 5), std::string("\0 a \0", 5)},
+        {"several lines", "First line\r\n\r\nSecond line\nlast",
+         "First line\r\n\r\nSecond line\nlast"},
+    };
+    const TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = folder.Write("text.txt", c.bytes);
+        std::string content;
+        EXPECT_EQ(LoadFileData(file, content), -1);
+        EXPECT_EQ(content, c.loaded);
+        EXPECT_EQ(ReadWholeFile(file), c.bytes);
+    }
+}
+
+TEST(FileLoading, AMissingFileIsCreatedEmpty) {
+    const TempFolder folder;
+
+    std::string content = "stale";
+    EXPECT_EQ(LoadFileData(folder / "DEALSOFT.WAV", content), -1);
+    EXPECT_EQ(content, "");
+    EXPECT_EQ(ReadWholeFile(folder / "rules.txt"), "");
+
+    for (const char* name : {"DEALSOFT.WAV", "rules.txt"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(std::filesystem::is_regular_file(folder / name));
+        EXPECT_EQ(std::filesystem::file_size(folder / name), 0u);
+    }
+}
+
+TEST(FileLoading, UnreadablePathsGiveNothing) {
+    const TempFolder folder;
+    std::filesystem::create_directory(folder / "SOUND");
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"missing folder", folder / "missing/DEALSOFT.WAV"},
+        {"a folder", folder / "SOUND"},
+        {"empty path", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string content = "stale";
+        EXPECT_EQ(LoadFileData(c.path, content), 0);
+        EXPECT_EQ(content, "");
+        EXPECT_EQ(ReadWholeFile(c.path), "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+}
+
+TEST(FileLoading, AReadOnlyFolderCannotTakeAMissingFile) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root writes into read-only folders";
+    }
+    const TempFolder folder;
+    const std::string present = folder.Write("rules.txt", "Rules");
+    std::filesystem::permissions(
+        folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+
+    std::string content = "stale";
+    EXPECT_EQ(LoadFileData(folder / "orvik.txt", content), 0);
+    EXPECT_EQ(content, "");
+    EXPECT_EQ(ReadWholeFile(folder / "orvik.txt"), "");
+    EXPECT_FALSE(std::filesystem::exists(folder / "orvik.txt"));
+
+    EXPECT_EQ(LoadFileData(present, content), -1);
+    EXPECT_EQ(content, "Rules");
+    EXPECT_EQ(ReadWholeFile(present), "Rules");
+}
+
+TEST(FileLoading, LargeFile) {
+    const TempFolder folder;
+    std::string bytes = Bytes(100 * 1024 * 1024 + 7);
+    const std::string file = folder.Write("large.bin", bytes);
+
+    std::string content;
+    EXPECT_EQ(LoadFileData(file, content), -1);
+    EXPECT_TRUE(content == bytes);
+    content.clear();
+    content.shrink_to_fit();
+    EXPECT_TRUE(ReadWholeFile(file) == bytes);
+}
+
+}  // namespace
+}  // namespace tollvane

@@ -1,0 +1,42 @@
+#include "support/program_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace tollvane {
+namespace {
+
+TEST(ProgramFolder, IsTheFolderThatReallyHoldsTheProgram) {
+    const std::string folder = ProgramFolder();
+    EXPECT_EQ(folder, std::filesystem::canonical(TOLLVANE_TEST_BINARY_DIR).string());
+    EXPECT_NE(folder.back(), '/');
+}
+
+TEST(ProgramFolder, JoinsRelativeNamesWithOneSeparator) {
+    const struct {
+        const char* folder;
+        const char* relative;
+        const char* file;
+    } cases[] = {
+        {"/opt/tollvane", "SOUND/26.WAV", "/opt/tollvane/SOUND/26.WAV"},
+        {"/opt/tollvane/", "SOUND/APPLAUS.WAV", "/opt/tollvane/SOUND/APPLAUS.WAV"},
+        {"/opt/tollvane", "/SOUND/DEALSOFT.WAV", "/opt/tollvane/SOUND/DEALSOFT.WAV"},
+        {"/home/p\xc3\xa5 l/games", "rules.txt", "/home/p\xc3\xa5 l/games/rules.txt"},
+        {"/", "orvik.txt", "/orvik.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        OverrideProgramFolder(c.folder);
+        EXPECT_EQ(ProgramFile(c.relative), c.file);
+    }
+    OverrideProgramFolder("/opt/tollvane//");
+    EXPECT_EQ(ProgramFolder(), "/opt/tollvane");
+
+    OverrideProgramFolder("");
+    EXPECT_EQ(ProgramFolder(), std::filesystem::canonical(TOLLVANE_TEST_BINARY_DIR).string());
+}
+
+}  // namespace
+}  // namespace tollvane
