@@ -1,4 +1,5 @@
-// Anchor for the resource library; the pictures come from the .qrc files.
+// The pictures live in the resource objects that come with this library; a static library
+// still needs one source of its own.
 namespace tollvane::assets {
 int anchor() { return 0; }
 }  // namespace tollvane::assets
