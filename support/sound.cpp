@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstddef>
@@ -134,8 +135,10 @@ void Pause(float seconds) {
         return;
     }
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(seconds));
+    // A day at most keeps the deadline and the timer's milliseconds in range.
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(std::min(seconds, 86400.0f)));
     if (QCoreApplication::instance() == nullptr) {
         std::this_thread::sleep_until(deadline);
         return;

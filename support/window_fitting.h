@@ -25,7 +25,8 @@ QSize FittedClientSize(QSize request, bool menuFlag, FrameKind realFrame, bool h
                        const FrameMetrics& metrics = {});
 
 // Fixes the window's client size by the rule above (not resizable). A QMainWindow with a menu
-// bar gets the client area below its menu bar; Qt::Tool windows count as tool windows.
+// bar gets the client area below its menu bar (so call this once the bar is in place); Qt::Tool
+// windows count as tool windows. A plain Qt::Window keeps its minimise button and loses maximise.
 void FitWindow(QWidget* window, int width, int height, bool menuFlag);
 
 // Top-left for a frame of `frame` centred on `screen`; negative when it does not fit.

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -100,13 +101,14 @@ class Sound : public testing::Test {
         if (!open) {
             return recording;
         }
-        EXPECT_EQ(format, AUDIO_S16LSB);
+        EXPECT_EQ(format, AUDIO_S16SYS);
         std::ifstream in(record_, std::ios::binary);
         const std::string raw{std::istreambuf_iterator<char>(in), {}};
         const std::size_t frameSize = 2 * static_cast<std::size_t>(channels);
         for (std::size_t i = 0; i + frameSize <= raw.size(); i += frameSize) {
-            recording.frames.push_back(static_cast<std::int16_t>(
-                static_cast<std::uint8_t>(raw[i]) | static_cast<std::uint8_t>(raw[i + 1]) << 8));
+            std::int16_t sample = 0;
+            std::memcpy(&sample, raw.data() + i, sizeof sample);
+            recording.frames.push_back(sample);
         }
         return recording;
     }
