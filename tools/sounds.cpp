@@ -11,20 +11,25 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-// Levels the three sounds to about the same loudness, never letting a peak pass -3 dBFS.
+// Levels the three sounds to about the same loudness; a soft knee rounds off the few peaks that
+// would pass -3 dBFS instead of turning the whole sound down for them.
 std::vector<std::int16_t> Finish(const std::vector<double>& x, double targetRmsDb) {
-    double peak = 0, sum = 0;
+    double sum = 0;
     for (double v : x) {
-        peak = std::max(peak, std::abs(v));
         sum += v * v;
     }
-    const double rms = std::sqrt(sum / double(x.size()));
-    const double maxPeak = std::pow(10.0, -3.2 / 20.0);
-    const double gain = std::min(std::pow(10.0, targetRmsDb / 20.0) / rms, maxPeak / peak);
+    const double gain = std::pow(10.0, targetRmsDb / 20.0) / std::sqrt(sum / double(x.size()));
+    const double ceiling = std::pow(10.0, -3.2 / 20.0);
+    const double knee = 0.6 * ceiling;
     std::vector<std::int16_t> out;
     out.reserve(x.size());
     for (double v : x) {
-        out.push_back(std::int16_t(std::lround(std::clamp(v * gain, -1.0, 1.0) * 32767.0)));
+        double y = v * gain;
+        if (std::abs(y) > knee) {
+            const double over = std::tanh((std::abs(y) - knee) / (ceiling - knee));
+            y = std::copysign(knee + (ceiling - knee) * over, y);
+        }
+        out.push_back(std::int16_t(std::lround(y * 32767.0)));
     }
     return out;
 }
@@ -83,7 +88,7 @@ std::vector<std::int16_t> SynthChime() {
     for (size_t i = 0; i < fade; ++i) {
         x[x.size() - 1 - i] *= double(i) / double(fade);
     }
-    return Finish(x, -17);
+    return Finish(x, -19);
 }
 
 std::vector<std::int16_t> SynthDeal() {
@@ -104,7 +109,7 @@ std::vector<std::int16_t> SynthDeal() {
     for (size_t i = 0; i < tail; ++i) {
         x[x.size() - 1 - i] *= double(i) / double(tail);
     }
-    return Finish(x, -17);
+    return Finish(x, -19);
 }
 
 std::vector<std::int16_t> SynthApplause() {
@@ -138,7 +143,7 @@ std::vector<std::int16_t> SynthApplause() {
         const double out = t > seconds - 1.4 ? std::max(0.0, (seconds - t) / 1.4) : 1.0;
         x[i] *= in * out;
     }
-    return Finish(x, -17);
+    return Finish(x, -19);
 }
 
 }  // namespace tollvane::assetgen

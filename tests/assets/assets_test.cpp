@@ -1,0 +1,283 @@
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace tollvane {
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString Committed(const char* relative) {
+    return QStringLiteral(TOLLVANE_ASSETS_DIR "/") + QString::fromLatin1(relative);
+}
+
+std::uint16_t U16(const QByteArray& b, qsizetype at) {
+    return std::uint16_t(std::uint8_t(b[at]) | (std::uint8_t(b[at + 1]) << 8));
+}
+
+std::uint32_t U32(const QByteArray& b, qsizetype at) {
+    return U16(b, at) | (std::uint32_t(U16(b, at + 2)) << 16);
+}
+
+QString Twin(const QString& path) {
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
+}
+
+struct Picture {
+    const char* path;
+    int width;
+    int height;
+    std::optional<bool> cornersClear;  // unset: not a question for this picture
+};
+
+std::vector<Picture> AllPictures() {
+    std::vector<Picture> all = {
+        {":/board/background.jpg", 604, 404, false},  {":/board/blank.gif", 72, 100, false},
+        {":/board/undo.gif", 26, 26, true},           {":/board/hand.cur", 32, 32, true},
+        {":/windows/splash.png", 410, 310, false},    {":/windows/win.png", 308, 128, false},
+        {":/windows/help_title.png", 98, 128, false}, {":/windows/logo.png", 136, 98, false},
+        {":/windows/example.png", 327, 729, false},
+    };
+    static std::vector<std::string> cards;
+    if (cards.empty()) {
+        for (int i = 0; i <= 52; ++i) {
+            cards.push_back(":/cards/" + std::to_string(i) + ".gif");
+        }
+    }
+    for (const auto& c : cards) {
+        all.push_back({c.c_str(), 72, 100, true});
+    }
+    return all;
+}
+
+// Every embedded picture decodes at its size, and its @2x twin at twice that; where corners
+// should let the board show through they do, and the middle never does.
+TEST(EmbeddedPictures, DecodeAtTheirSizesWithTheirTwins) {
+    for (const Picture& pic : AllPictures()) {
+        for (int scale : {1, 2}) {
+            const QString path =
+                scale == 1 ? QString::fromLatin1(pic.path) : Twin(QString::fromLatin1(pic.path));
+            SCOPED_TRACE(path.toStdString());
+            const QImage image(path);
+            ASSERT_FALSE(image.isNull());
+            EXPECT_EQ(image.size(), QSize(pic.width * scale, pic.height * scale));
+            if (!pic.cornersClear) {
+                continue;
+            }
+            const int r = image.width() - 1, b = image.height() - 1;
+            for (QPoint corner : {QPoint(0, 0), QPoint(r, 0), QPoint(0, b), QPoint(r, b)}) {
+                EXPECT_EQ(qAlpha(image.pixel(corner)) == 0, *pic.cornersClear)
+                    << corner.x() << "," << corner.y();
+            }
+        }
+    }
+}
+
+TEST(CardPictures, CentresOpaqueBackAndFacesAllDistinct) {
+    for (const char* suffix : {".gif", "@2x.gif"}) {
+        SCOPED_TRACE(suffix);
+        std::vector<QImage> cards;
+        for (int i = 0; i <= 52; ++i) {
+            cards.emplace_back(QStringLiteral(":/cards/%1%2").arg(i).arg(QLatin1String(suffix)));
+            const QImage& card = cards.back();
+            ASSERT_FALSE(card.isNull()) << i;
+            EXPECT_EQ(qAlpha(card.pixel(card.width() / 2, card.height() / 2)), 255) << i;
+            EXPECT_EQ(qAlpha(card.pixel(card.width() / 2, 0)), 255) << i << " top edge";
+        }
+        for (int i = 0; i <= 52; ++i) {
+            for (int j = i + 1; j <= 52; ++j) {
+                EXPECT_NE(cards[size_t(i)], cards[size_t(j)]) << i << " and " << j;
+            }
+        }
+    }
+}
+
+TEST(HandPointer, HotSpotAtTheFingertip) {
+    struct Case {
+        const char* path;
+        int size, x, y;
+    };
+    for (const Case& c :
+         {Case{":/board/hand.cur", 32, 12, 9}, Case{":/board/hand@2x.cur", 64, 24, 18}}) {
+        SCOPED_TRACE(c.path);
+        const QByteArray cur = ReadAll(QString::fromLatin1(c.path));
+        ASSERT_GE(cur.size(), 22);
+        EXPECT_EQ(U16(cur, 2), 2) << "a cursor file";
+        EXPECT_EQ(U16(cur, 4), 1);
+        EXPECT_EQ(std::uint8_t(cur[6]), c.size);
+        EXPECT_EQ(U16(cur, 10), c.x);
+        EXPECT_EQ(U16(cur, 12), c.y);
+        // Two colours only, and the hot spot is on the hand, not on the ground.
+        const QImage image(QString::fromLatin1(c.path));
+        ASSERT_FALSE(image.isNull());
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb px = image.pixel(x, y);
+                if (qAlpha(px) != 0) {
+                    ASSERT_TRUE(px == qRgb(0, 0, 0) || px == qRgb(255, 255, 255)) << x << "," << y;
+                }
+            }
+        }
+        EXPECT_EQ(image.pixel(c.x, c.y), qRgb(255, 255, 255));
+        EXPECT_EQ(image.pixel(c.x, c.y - c.size / 32), qRgb(0, 0, 0)) << "outline just above";
+    }
+}
+
+TEST(Background, IsABaselineJpeg) {
+    for (const char* path : {":/board/background.jpg", ":/board/background@2x.jpg"}) {
+        SCOPED_TRACE(path);
+        const QByteArray jpg = ReadAll(QString::fromLatin1(path));
+        EXPECT_TRUE(jpg.contains(QByteArray("\xFF\xC0", 2)));
+        EXPECT_FALSE(jpg.contains(QByteArray("\xFF\xC2", 2))) << "progressive";
+    }
+}
+
+struct Wav {
+    int channels = 0, rate = 0, bits = 0;
+    double seconds = 0, peakDb = 0, rmsDb = 0;
+};
+
+// Parses a PCM WAV strictly: every size field has to agree with the file.
+std::optional<Wav> ParseWav(const QByteArray& b, std::string& why) {
+    if (b.size() < 12 || b.left(4) != "RIFF" || b.mid(8, 4) != "WAVE") {
+        why = "no RIFF/WAVE header";
+        return std::nullopt;
+    }
+    if (U32(b, 4) != std::uint32_t(b.size() - 8)) {
+        why = "RIFF size disagrees with the file";
+        return std::nullopt;
+    }
+    Wav w;
+    qsizetype dataAt = -1, dataSize = 0;
+    int blockAlign = 0, byteRate = 0;
+    for (qsizetype at = 12; at + 8 <= b.size();) {
+        const QByteArray id = b.mid(at, 4);
+        const qsizetype size = U32(b, at + 4);
+        if (at + 8 + size > b.size()) {
+            why = "chunk runs past the end";
+            return std::nullopt;
+        }
+        if (id == "fmt ") {
+            if (size < 16 || U16(b, at + 8) != 1) {
+                why = "not PCM";
+                return std::nullopt;
+            }
+            w.channels = U16(b, at + 10);
+            w.rate = int(U32(b, at + 12));
+            byteRate = int(U32(b, at + 16));
+            blockAlign = U16(b, at + 20);
+            w.bits = U16(b, at + 22);
+        } else if (id == "data") {
+            dataAt = at + 8;
+            dataSize = size;
+        }
+        at += 8 + size + (size & 1);
+    }
+    if (w.rate <= 0 || dataAt < 0 || blockAlign != w.channels * w.bits / 8 ||
+        byteRate != w.rate * blockAlign || dataSize % blockAlign != 0) {
+        why = "fmt and data do not agree";
+        return std::nullopt;
+    }
+    w.seconds = double(dataSize) / byteRate;
+    double peak = 0, sum = 0;
+    const qsizetype n = dataSize / 2;
+    for (qsizetype i = 0; i < n; ++i) {
+        const double s = std::int16_t(U16(b, dataAt + 2 * i)) / 32768.0;
+        peak = std::max(peak, std::abs(s));
+        sum += s * s;
+    }
+    w.peakDb = 20 * std::log10(peak);
+    w.rmsDb = 10 * std::log10(sum / double(n));
+    return w;
+}
+
+TEST(Sounds, PcmWavesOfTheirLengthsPeakingBelowMinus3dB) {
+    struct Case {
+        const char* file;
+        double minSeconds, maxSeconds;
+    };
+    const Case cases[] = {
+        {"SOUND/26.WAV", 1.0, 2.0},
+        {"SOUND/DEALSOFT.WAV", 0.02, 0.15},
+        {"SOUND/APPLAUS.WAV", 2.0, 4.0},
+    };
+    std::vector<double> loudness;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray bytes = ReadAll(Committed(c.file));
+        std::string why;
+        const auto wav = ParseWav(bytes, why);
+        ASSERT_TRUE(wav) << why;
+        EXPECT_EQ(wav->bits, 16);
+        EXPECT_GE(wav->seconds, c.minSeconds);
+        EXPECT_LE(wav->seconds, c.maxSeconds);
+        EXPECT_LE(wav->peakDb, -3.0);
+        loudness.push_back(wav->rmsDb);
+    }
+    const auto [quiet, loud] = std::minmax_element(loudness.begin(), loudness.end());
+    EXPECT_LE(*loud - *quiet, 6.0) << "the three sounds should be about as loud";
+}
+
+TEST(Sounds, WavParserRejectsInconsistentFiles) {
+    const QByteArray good = ReadAll(Committed("SOUND/DEALSOFT.WAV"));
+    std::string why;
+    ASSERT_TRUE(ParseWav(good, why)) << why;
+    EXPECT_FALSE(ParseWav(good.left(good.size() - 2), why)) << "truncated";
+    QByteArray badRate = good;
+    badRate[28] = char(badRate[28] + 1);  // byte rate
+    EXPECT_FALSE(ParseWav(badRate, why));
+}
+
+TEST(WindowIcon, Holds16And32And48) {
+    const QString path = Committed("SOUND/tollvane.ico");
+    const QByteArray ico = ReadAll(path);
+    ASSERT_GE(ico.size(), 6);
+    EXPECT_EQ(U16(ico, 2), 1) << "an icon file";
+    std::set<int> sizes;
+    for (int i = 0; i < U16(ico, 4); ++i) {
+        sizes.insert(std::uint8_t(ico[6 + 16 * i]));
+    }
+    EXPECT_EQ(sizes, (std::set<int>{16, 32, 48}));
+    QImageReader reader(path);
+    std::set<int> decoded;
+    for (int i = 0; i < reader.imageCount(); ++i) {
+        ASSERT_TRUE(reader.jumpToImage(i));
+        const QImage image = reader.read();
+        ASSERT_FALSE(image.isNull()) << i;
+        decoded.insert(image.width());
+    }
+    EXPECT_EQ(decoded, sizes);
+}
+
+// The help box is narrow and shows the files as they are.
+TEST(HelpTexts, PlainAsciiInShortLines) {
+    for (const char* file : {"rules.txt", "orvik.txt"}) {
+        SCOPED_TRACE(file);
+        const QByteArray text = ReadAll(Committed(file));
+        ASSERT_FALSE(text.isEmpty());
+        int line = 1, column = 0;
+        for (char c : text) {
+            ASSERT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << "line " << line;
+            column = c == '\n' ? 0 : column + 1;
+            line += c == '\n';
+            EXPECT_LE(column, 40) << "line " << line;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tollvane
