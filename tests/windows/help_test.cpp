@@ -1,0 +1,215 @@
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "engine/module1.h"
+#include "tests/windows/window_testing.h"
+
+namespace tollvane {
+namespace {
+
+const QByteArray kRules = "How to play\nClear the seven columns.\n";
+const QByteArray kAbout = "About\nMade with care.";
+
+// A program folder of its own with both text files, and an opener that records its calls.
+class Help : public WindowFixture {
+  protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        OverrideProgramFolder(folder.path().toStdString());
+        Write("rules.txt", kRules);
+        Write("orvik.txt", kAbout);
+        SetUrlOpener([this](const QUrl& url) {
+            opened.push_back(url);
+            return openerSucceeds;
+        });
+    }
+
+    void Write(const char* name, const QByteArray& bytes) const {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // Opens the window at `topic` and runs `act` in it; the window must be closed by `act`.
+    void Open(std::int16_t topic, const std::function<void(QWidget*)>& act) {
+        Module1 vars;
+        vars.HelpTopic = topic;
+        WithModal([&] { ShowHelpWindow(vars); }, act);
+    }
+
+    template <typename T>
+    static T* Find(QWidget* window, const char* name) {
+        auto* found = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    static QString Text(QWidget* window) {
+        return Find<QPlainTextEdit>(window, "txt_help")->toPlainText();
+    }
+
+    // Which view the window shows, by its pictures, link and text.
+    static void ExpectView(QWidget* window, bool about) {
+        EXPECT_EQ(Text(window), QString::fromLatin1(about ? kAbout : kRules));
+        EXPECT_EQ(Find<QLabel>(window, "img_help2")->isVisible(), !about);
+        EXPECT_EQ(Find<QLabel>(window, "img_logo")->isVisible(), about);
+        EXPECT_EQ(Find<QLabel>(window, "lbl_url")->isVisible(), about);
+    }
+
+    static void Click(QWidget* window, const char* button) {
+        auto* b = Find<QPushButton>(window, button);
+        QTest::mouseClick(b, Qt::LeftButton, {}, CentreOf(b));
+    }
+
+    QTemporaryDir folder;
+    std::vector<QUrl> opened;
+    bool openerSucceeds = true;
+};
+
+class HelpOpens : public Help, public ::testing::WithParamInterface<std::int16_t> {};
+
+TEST_P(HelpOpens, InTheTopicsViewWithOkFocusedSoEnterCloses) {
+    const bool about = GetParam() == 1;
+    Open(GetParam(), [&](QWidget* window) {
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Quillmark - Help"));
+        ExpectView(window, about);
+        EXPECT_TRUE(Find<QPushButton>(window, "btn_help4")->hasFocus());
+        QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(window->isVisible());
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Topics, HelpOpens, ::testing::Values(0, 1));
+
+TEST_F(Help, ButtonsSwitchViewsAndReadTheFileAnew) {
+    Open(1, [&](QWidget* window) {
+        Click(window, "btn_help0");
+        ExpectView(window, false);
+        Click(window, "btn_help5");
+        ExpectView(window, true);
+        Write("orvik.txt", "Changed on disk");
+        Click(window, "btn_help5");
+        EXPECT_EQ(Text(window), QStringLiteral("Changed on disk"));
+        Click(window, "btn_help4");
+    });
+    Write("orvik.txt", kAbout);
+    Open(0, [&](QWidget* window) {
+        ExpectView(window, false);  // whatever view was shown last time
+        window->close();
+    });
+}
+
+TEST_F(Help, TabOrderRunsFromTextToOkAboutRules) {
+    Open(0, [&](QWidget* window) {
+        Find<QPlainTextEdit>(window, "txt_help")->setFocus();
+        for (const char* next : {"btn_help4", "btn_help5", "btn_help0", "txt_help"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(next));
+        }
+        window->close();
+    });
+}
+
+TEST_F(Help, TextRefusesTypingButCanBeCopied) {
+    Open(0, [&](QWidget* window) {
+        auto* text = Find<QPlainTextEdit>(window, "txt_help");
+        text->setFocus();
+        QTest::keyClicks(text, "typed");
+        QTest::keyClick(text, Qt::Key_Backspace);
+        QTest::keyClick(text, Qt::Key_Delete);
+        EXPECT_EQ(text->toPlainText(), QString::fromLatin1(kRules));
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(kRules));
+        window->close();
+    });
+}
+
+TEST_F(Help, ShowsEveryByteAsOneCharacter) {
+    struct Row {
+        const char* name;
+        QByteArray file;
+        QString shown;
+    };
+    const Row rows[] = {
+        {"ControlAndHighBytes", QByteArray("a\0b\xe9\xff\x01z", 7),
+         QString::fromLatin1(QByteArray("a\0b\xe9\xff\x01z", 7))},
+        {"LeadingAndTrailingSpaces", "  x  \n", QStringLiteral("  x  \n")},
+        {"CrLfIsOneLineBreak", "one\r\ntwo", QStringLiteral("one\ntwo")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Write("rules.txt", row.file);
+        Open(0, [&](QWidget* window) {
+            EXPECT_EQ(Text(window), row.shown);
+            window->close();
+        });
+    }
+}
+
+TEST_F(Help, MissingRulesFileIsCreatedEmptyAndShowsNothing) {
+    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("rules.txt"))));
+    Open(0, [&](QWidget* window) {
+        EXPECT_TRUE(Text(window).isEmpty());
+        window->close();
+    });
+    QFile created(folder.filePath(QStringLiteral("rules.txt")));
+    EXPECT_TRUE(created.exists());
+    EXPECT_EQ(created.size(), 0);
+}
+
+struct LinkCase {
+    const char* name;
+    bool releaseOnLink;
+    bool openerSucceeds;
+    bool opens;
+    bool message;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HelpLink : public Help, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(HelpLink, OpensTheSiteAndOwnsUpToFailure) {
+    const LinkCase& c = GetParam();
+    openerSucceeds = c.openerSucceeds;
+    MessageAnswerer message;
+    Open(1, [&](QWidget* window) {
+        auto* link = Find<QLabel>(window, "lbl_url");
+        EXPECT_EQ(link->text(), kMakerSite.host());
+        EXPECT_NE(link->cursor().shape(), Qt::ArrowCursor);
+        const QPoint onLink = link->geometry().center();
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, onLink);
+        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {},
+                            c.releaseOnLink ? onLink : onLink - QPoint(60, 0));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->isVisible()) << "the help window stays open";
+        window->close();
+    });
+    EXPECT_EQ(opened, c.opens ? std::vector<QUrl>{kMakerSite} : std::vector<QUrl>{});
+    EXPECT_EQ(message.shown, c.message);
+    if (c.message) {
+        EXPECT_EQ(message.text, QStringLiteral("oops, unable to link you there"));
+        EXPECT_EQ(message.title, QStringLiteral("Tollvane"));
+        EXPECT_EQ(message.buttons, QMessageBox::Ok);
+        EXPECT_EQ(message.icon, QMessageBox::NoIcon);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, HelpLink,
+                         ::testing::Values(LinkCase{"Opened", true, true, true, false},
+                                           LinkCase{"OpenerFails", true, false, true, true},
+                                           LinkCase{"ReleasedOffTheLink", false, false, false,
+                                                    false}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace tollvane

@@ -1,0 +1,66 @@
+#include <QPushButton>
+
+#include "tests/windows/window_testing.h"
+
+namespace tollvane {
+namespace {
+
+struct CloseCase {
+    const char* name;
+    std::function<void(QWidget* window, QPushButton* ok)> close;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WinWindowCloses : public WindowFixture, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(WinWindowCloses, WithOneAction) {
+    bool closedByAction = false;
+    WithModal(ShowWinWindow, [&](QWidget* window) {
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Tollvane"));
+        EXPECT_EQ(window->windowType(), Qt::Tool);
+        auto* ok = window->findChild<QPushButton*>(QStringLiteral("btn_OK"));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+        EXPECT_TRUE(ok->hasFocus());
+        GetParam().close(window, ok);
+        closedByAction = !window->isVisible();
+    });
+    EXPECT_TRUE(closedByAction);
+    EXPECT_EQ(sounds, std::vector<std::string>{ProgramFile("SOUND/APPLAUS.WAV")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, WinWindowCloses,
+    ::testing::Values(
+        CloseCase{"ClickOk",
+                  [](QWidget*, QPushButton* ok) {
+                      QTest::mouseClick(ok, Qt::LeftButton, {}, CentreOf(ok));
+                  }},
+        CloseCase{"Enter", [](QWidget* w,
+                              QPushButton*) { QTest::keyClick(w->focusWidget(), Qt::Key_Return); }},
+        CloseCase{"Space", [](QWidget* w,
+                              QPushButton*) { QTest::keyClick(w->focusWidget(), Qt::Key_Space); }},
+        CloseCase{"TitleBarClose", [](QWidget* w, QPushButton*) { w->close(); }}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+using WinWindow = WindowFixture;
+
+TEST_F(WinWindow, IsNewEachTimeWithItsApplause) {
+    const auto closeWithOk = [](QWidget* window) {
+        QTest::keyClick(window->focusWidget(), Qt::Key_Escape);  // no cancel button: stays open
+        EXPECT_TRUE(window->isVisible());
+        window->findChild<QPushButton*>(QStringLiteral("btn_OK"))->click();
+    };
+    WithModal(ShowWinWindow, closeWithOk);
+    WithModal(ShowWinWindow, closeWithOk);
+    EXPECT_EQ(sounds.size(), 2u);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        EXPECT_NE(w->objectName(), QStringLiteral("frm_win")) << "a closed win window survived";
+    }
+}
+
+}  // namespace
+}  // namespace tollvane

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/program_folder.h"
+#include "windows/windows.h"
+
+namespace tollvane {
+
+// Calls `show`, which returns once its modal window has closed, and runs `act` on that window
+// inside its loop once it is active. A window that `act` leaves open is closed after a few
+// seconds and the test fails.
+inline void WithModal(const std::function<void()>& show, const std::function<void(QWidget*)>& act) {
+    bool acted = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* window = QApplication::activeModalWidget();
+        if (window == nullptr) {
+            ADD_FAILURE() << "no modal window";
+            return;
+        }
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        acted = true;
+        act(window);
+    });
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        if (QWidget* open = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "modal window left open: " << open->objectName().toStdString();
+            open->close();
+        }
+    });
+    watchdog.start(5000);
+    show();
+    EXPECT_TRUE(acted);
+}
+
+// Watches for a message box while it lives: records the first one that comes up and presses
+// its OK button.
+class MessageAnswerer {
+  public:
+    MessageAnswerer() {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || shown) {
+                return;
+            }
+            shown = true;
+            title = box->windowTitle();
+            text = box->text();
+            buttons = box->standardButtons();
+            icon = box->icon();
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+                ok->click();
+            } else {
+                box->close();
+            }
+        });
+        poll_.start(10);
+    }
+
+    bool shown = false;
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+
+  private:
+    QTimer poll_;
+};
+
+// Records the sound files the windows play (full paths) instead of playing them.
+class WindowFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetSoundFilePlayer([this](const std::string& path) { sounds.push_back(path); });
+    }
+    void TearDown() override {
+        SetSoundFilePlayer({});
+        SetUrlOpener({});
+        OverrideProgramFolder({});
+    }
+
+    std::vector<std::string> sounds;
+};
+
+inline QPoint CentreOf(const QWidget* widget) {
+    return widget->rect().center();
+}
+
+}  // namespace tollvane
