@@ -121,7 +121,7 @@ QString Name(Card card) {
 
 // The board as the window shows it, at 2x.
 QImage RenderBoard(const Position& pos, const QList<QImage>& cards, const QImage& background,
-                   const QImage& undo) {
+                   const QImage& undo, bool labelled) {
     QImage image(1208, 808, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -148,6 +148,17 @@ QImage RenderBoard(const Position& pos, const QList<QImage>& cards, const QImage
     p.fillPath(counter, QColor(0, 0, 0));
     if (pos.board.img_undo.visible) {
         p.drawImage(QRectF(400, 339, 26, 26), undo);
+    }
+    if (labelled) {
+        // Names in the gap between the columns and the row below.
+        const QColor ink(0x8a, 0x1e, 0x1e);
+        const std::pair<const char*, qreal> labels[] = {
+            {"counter", 202}, {"stock", 267}, {"discard pile", 346}};
+        for (const auto& [text, x] : labels) {
+            p.fillPath(CentrePath(TextPath(QString::fromLatin1(text), LoadFonts().italic, 17),
+                                  QPointF(x, 283)),
+                       ink);
+        }
     }
     return image;
 }
@@ -211,8 +222,8 @@ QImage DrawExample(int scale, const QList<QImage>& cards2x, const QImage& backgr
     const QRect crop(2 * 34, 2, 2 * 536, 2 * 402);
     const QRectF boardA(3, 28, 321, 321.0 * 402 / 536);
     const QRectF boardB(3, 729 - 3 - boardA.height(), 321, boardA.height());
-    auto place = [&](const Position& pos, const QRectF& at) {
-        const QImage board = RenderBoard(pos, cards2x, background2x, undo2x).copy(crop);
+    auto place = [&](const Position& pos, const QRectF& at, bool labelled) {
+        const QImage board = RenderBoard(pos, cards2x, background2x, undo2x, labelled).copy(crop);
         p.drawImage(at, board.scaled(QSize(int(at.width() * scale), int(at.height() * scale)),
                                      Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         p.setPen(QPen(QColor(0x3a, 0x33, 0x1c), 1));
@@ -221,7 +232,7 @@ QImage DrawExample(int scale, const QList<QImage>& cards2x, const QImage& backgr
     };
 
     DrawMark(p, QStringLiteral("A"), QStringLiteral("The opening layout"), 14);
-    place(ex.opening, boardA);
+    place(ex.opening, boardA, true);
 
     const Card top = ex.opening.board.img_dealt.picture;
     QStringList names;
@@ -247,7 +258,7 @@ QImage DrawExample(int scale, const QList<QImage>& cards2x, const QImage& backgr
     DrawParagraph(p, text, 6, boardA.bottom() + 17, 315, 11.2, 14.6, QColor(0x20, 0x20, 0x24));
     DrawMark(p, QStringLiteral("B"), QStringLiteral("The board after those plays"),
              boardB.top() - 14);
-    place(ex.after, boardB);
+    place(ex.after, boardB, false);
     return image;
 }
 

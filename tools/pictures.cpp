@@ -86,7 +86,7 @@ QImage DrawBackground(int scale) {
             const double lx = (x + 0.5) / scale, ly = (y + 0.5) / scale;
             const double n = 0.45 * mottle.At(lx / 40, ly / 40) + 0.35 * grain.At(lx / 2, ly / 2) +
                              0.2 * fibre.At(lx / 4, ly / 0.5);
-            const double f = 0.95 + 0.08 * n;
+            const double f = 0.93 + 0.12 * n;
             line[x] = qRgb(std::min(255, int(base.red() * f)), std::min(255, int(base.green() * f)),
                            std::min(255, int(base.blue() * (f - 0.02))));
         }
@@ -246,13 +246,13 @@ QImage DrawHelpTitle(int scale) {
     for (int i = 0; i < 3; ++i) {
         const QImage card = DrawCard(cards[i], 4);
         p.save();
-        p.translate(49, 92);
+        p.translate(49, 98);
         p.rotate(angles[i]);
-        p.drawImage(QRectF(-14.4, -80, 28.8, 40), card);
+        p.drawImage(QRectF(-17.28, -88, 34.56, 48), card);
         p.restore();
     }
-    PaintOrnamentRule(p, QPointF(49, 76), 26, kBrown);
-    PaintTitle(p, QRectF(8, 84, 82, 22));
+    PaintOrnamentRule(p, QPointF(49, 74), 26, kBrown);
+    PaintTitle(p, QRectF(8, 82, 82, 22));
     PaintOrnamentRule(p, QPointF(49, 113), 26, kBrown);
     return image;
 }

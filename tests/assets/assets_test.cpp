@@ -106,6 +106,52 @@ TEST(CardPictures, CentresOpaqueBackAndFacesAllDistinct) {
     }
 }
 
+// The bounding box of the pixels in `region` that `ink` picks out.
+QRect InkBox(const QImage& image, const QRect& region, bool (*ink)(QRgb)) {
+    QRect box;
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        for (int x = region.left(); x <= region.right(); ++x) {
+            if (ink(image.pixel(x, y))) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
+// The windows put their button and hot spot over these marks, so they have to sit exactly here.
+TEST(WindowPictures, FramesAndMarksWhereTheWindowsExpectThem) {
+    const QImage splash(QStringLiteral(":/windows/splash.png"));
+    ASSERT_FALSE(splash.isNull());
+    for (QPoint at : {QPoint(2, 100), QPoint(200, 2), QPoint(407, 100), QPoint(200, 307)}) {
+        EXPECT_EQ(splash.pixel(at), qRgb(255, 255, 255)) << at.x() << "," << at.y();
+    }
+    for (QPoint at :
+         {QPoint(3, 100), QPoint(4, 100), QPoint(200, 3), QPoint(406, 100), QPoint(200, 306)}) {
+        EXPECT_EQ(splash.pixel(at), qRgb(0, 0, 0)) << at.x() << "," << at.y();
+    }
+    // The arrow's disc is the only strongly red thing near the corner.
+    const QRect arrow = InkBox(splash, QRect(330, 230, 70, 70), [](QRgb c) {
+        return qRed(c) > qGreen(c) + 60 && qRed(c) > qBlue(c) + 60;
+    });
+    EXPECT_TRUE(QRect(QPoint(372, 263), QPoint(395, 287)).contains(arrow)) << arrow.x();
+    EXPECT_GE(arrow.width(), 20);
+    EXPECT_GE(arrow.height(), 21);
+
+    const QImage win(QStringLiteral(":/windows/win.png"));
+    ASSERT_FALSE(win.isNull());
+    for (QPoint at : {QPoint(0, 60), QPoint(1, 60), QPoint(150, 0), QPoint(150, 1), QPoint(306, 60),
+                      QPoint(307, 60), QPoint(150, 126), QPoint(150, 127)}) {
+        EXPECT_EQ(win.pixel(at), qRgb(0, 0, 0)) << at.x() << "," << at.y();
+    }
+    const QRect words =
+        InkBox(win, QRect(100, 5, 200, 118), [](QRgb c) { return c != qRgb(255, 255, 255); });
+    EXPECT_EQ(words, QRect(QPoint(136, 53), QPoint(265, 70)));
+    EXPECT_NE(win.pixel(4, 4), qRgb(255, 255, 255)) << "panel";
+    EXPECT_NE(win.pixel(93, 123), qRgb(255, 255, 255)) << "panel";
+    EXPECT_EQ(win.pixel(94, 60), qRgb(255, 255, 255)) << "ground right of the panel";
+}
+
 TEST(HandPointer, HotSpotAtTheFingertip) {
     struct Case {
         const char* path;
