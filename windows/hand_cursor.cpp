@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
+#include <optional>
 
 namespace tollvane {
 
@@ -14,19 +17,33 @@ int ReadUint16(const QByteArray& bytes, int offset) {
            (static_cast<unsigned char>(bytes[offset + 1]) << 8);
 }
 
-}  // namespace
-
-QCursor HandCursor() {
-    QFile file(QStringLiteral(":/board/hand.cur"));
+std::optional<QCursor> LoadCursor(const QString& path, int scale) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return QCursor(Qt::PointingHandCursor);
+        return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
     QPixmap picture;
     if (bytes.size() < 14 || !picture.loadFromData(bytes)) {
-        return QCursor(Qt::PointingHandCursor);
+        return std::nullopt;
     }
-    return QCursor(picture, ReadUint16(bytes, 10), ReadUint16(bytes, 12));
+    picture.setDevicePixelRatio(scale);
+    return QCursor(picture, ReadUint16(bytes, 10) / scale, ReadUint16(bytes, 12) / scale);
+}
+
+}  // namespace
+
+QCursor HandCursor() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr && screen->devicePixelRatio() > 1.0) {
+        if (auto sharp = LoadCursor(QStringLiteral(":/board/hand@2x.cur"), 2)) {
+            return *sharp;
+        }
+    }
+    if (auto hand = LoadCursor(QStringLiteral(":/board/hand.cur"), 1)) {
+        return *hand;
+    }
+    return QCursor(Qt::PointingHandCursor);
 }
 
 }  // namespace tollvane
