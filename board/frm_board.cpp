@@ -254,7 +254,7 @@ void frm_board::mnu_about_Click() {
     ShowHelpWindow(vars_);
 }
 
-void frm_board::PlaySoundData(const std::string& data) { tollvane::PlaySoundData(data); }
+void frm_board::PlaySoundData(const std::string& sound) { tollvane::PlaySoundData(sound); }
 
 void frm_board::Pause(float seconds) {
     SyncFromModel();
