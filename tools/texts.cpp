@@ -80,7 +80,7 @@ Game design and program: Quillmark.
 The card designs, the pictures, the three sounds and these texts were all made by Quillmark with the Tollvane asset generator, which draws and synthesizes each of them from its own code. Nothing was taken from anywhere else. They are distributed under the same terms as Tollvane itself.
 
 The lettering in the pictures was drawn from the outlines of these fonts (no font files are included):
-- DejaVu Sans and DejaVu Serif: Bitstream Vera Fonts licence, DejaVu changes in the public domain.
+- DejaVu Sans: Bitstream Vera Fonts licence, DejaVu changes in the public domain.
 - C059 from the URW base35 fonts, (URW)++ Design & Development: AGPL-3 with font exception.
 
 Thank you for playing.)",
@@ -112,8 +112,8 @@ terms as Tollvane. No picture, sound or text comes from anywhere else.
 Fonts read by the generator (only their glyph outlines end up in the
 pictures; no font file is included in the program or its assets):
 
-  DejaVu Sans, DejaVu Sans Bold, DejaVu Sans Condensed Bold, DejaVu Serif
-  Bold -- Debian packages fonts-dejavu-core, fonts-dejavu-extra.
+  DejaVu Sans, DejaVu Sans Bold, DejaVu Sans Condensed Bold
+  -- Debian packages fonts-dejavu-core, fonts-dejavu-extra.
   Bitstream Vera Fonts licence; DejaVu changes public domain.
 
   C059 Bold, C059 Italic -- Debian package fonts-urw-base35,
