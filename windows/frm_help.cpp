@@ -1,5 +1,4 @@
-#include <QDialog>
-#include <QKeyEvent>
+#include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,11 +18,10 @@ namespace tollvane {
 
 namespace {
 
-class FrmHelp final : public QDialog {
+class FrmHelp final : public ToolDialog {
   public:
     explicit FrmHelp(std::int16_t helpTopic) : HelpTopic_(helpTopic) {
         setObjectName(QStringLiteral("frm_help"));
-        MakeToolWindow(this);
         setWindowTitle(QStringLiteral("Quillmark - Help"));
 
         txt_help_ = new QPlainTextEdit(this);
@@ -77,16 +75,7 @@ class FrmHelp final : public QDialog {
             activated_ = true;
             Form_Activate();
         }
-        return QDialog::event(event);
-    }
-
-    // No button is the cancel button, so Escape does nothing.
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Escape) {
-            event->ignore();
-            return;
-        }
-        QDialog::keyPressEvent(event);
+        return ToolDialog::event(event);
     }
 
   private:
@@ -122,11 +111,23 @@ class FrmHelp final : public QDialog {
         txt_help_->setGeometry(5, 8, 281, 292);
         img_logo_->move(295, 58);
         lbl_url_->setGeometry(315, 162, 93, 18);
+        FitLinkToItsText();
         img_help2_->resize(102, 132);
         img_logo_->resize(140, 102);
         lbl_url_->setCursor(lbl_splash_->cursor());
         setWindowIcon(QIcon());
         CentreWindow(this);
+    }
+
+    // The design's width suits a narrower font than ours; the host name must still show whole.
+    void FitLinkToItsText() {
+        const int needed = lbl_url_->fontMetrics().horizontalAdvance(lbl_url_->text()) + 4;
+        if (needed > lbl_url_->width()) {
+            QRect wider = lbl_url_->geometry();
+            wider.setWidth(needed);
+            wider.moveCenter(lbl_url_->geometry().center());
+            lbl_url_->setGeometry(wider);
+        }
     }
 
     void Form_Activate() {

@@ -1,5 +1,4 @@
-#include <QDialog>
-#include <QKeyEvent>
+#include <QEvent>
 #include <QPainter>
 #include <QPushButton>
 
@@ -11,11 +10,10 @@ namespace tollvane {
 
 namespace {
 
-class FrmWin final : public QDialog {
+class FrmWin final : public ToolDialog {
   public:
     FrmWin() {
         setObjectName(QStringLiteral("frm_win"));
-        MakeToolWindow(this);
         setWindowTitle(kProgramTitle);
         btn_OK_ = new QPushButton(QStringLiteral("OK"), this);
         btn_OK_->setObjectName(QStringLiteral("btn_OK"));
@@ -33,21 +31,12 @@ class FrmWin final : public QDialog {
             activated_ = true;
             PlayProgramSound("SOUND/APPLAUS.WAV");
         }
-        return QDialog::event(event);
+        return ToolDialog::event(event);
     }
 
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.drawPixmap(0, 0, picture_);
-    }
-
-    // The window has no cancel button, so Escape does nothing.
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Escape) {
-            event->ignore();
-            return;
-        }
-        QDialog::keyPressEvent(event);
     }
 
   private:

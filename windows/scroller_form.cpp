@@ -1,4 +1,3 @@
-#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QScrollBar>
@@ -18,11 +17,10 @@ std::int16_t RoundHalfEven(double value) {
     return static_cast<std::int16_t>(std::nearbyint(value));
 }
 
-class ScrollerForm final : public QDialog {
+class ScrollerForm final : public ToolDialog {
   public:
     ScrollerForm() {
         setObjectName(QStringLiteral("ScrollerForm"));
-        MakeToolWindow(this);
         setWindowTitle(QStringLiteral("Example"));
         setFixedSize(349, 316);
 

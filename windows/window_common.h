@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QPixmap>
 #include <QString>
 #include <QUrl>
@@ -13,6 +14,15 @@ inline const QString kProgramTitle = QStringLiteral("Tollvane");
 
 // Small caption with a close button only, no minimise or maximise, no taskbar button.
 void MakeToolWindow(QWidget* window);
+
+// A modal tool window without a cancel button: Escape does nothing.
+class ToolDialog : public QDialog {
+  public:
+    ToolDialog() { MakeToolWindow(this); }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
 
 // A picture from the resources at its logical size, its @2x twin on high-DPI screens; null
 // when missing.

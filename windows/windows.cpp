@@ -1,6 +1,7 @@
 #include "windows/windows.h"
 
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QWidget>
 #include <utility>
@@ -53,6 +54,14 @@ void MakeToolWindow(QWidget* window) {
     window->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint);
     window->setWindowIcon(QIcon());
+}
+
+void ToolDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 QPixmap WindowPicture(const QString& path, const QWidget* window) {

@@ -80,6 +80,8 @@ TEST_P(HelpOpens, InTheTopicsViewWithOkFocusedSoEnterCloses) {
         EXPECT_EQ(window->windowTitle(), QStringLiteral("Quillmark - Help"));
         ExpectView(window, about);
         EXPECT_TRUE(Find<QPushButton>(window, "btn_help4")->hasFocus());
+        QTest::keyClick(window->focusWidget(), Qt::Key_Escape);  // no cancel button
+        EXPECT_TRUE(window->isVisible());
         QTest::keyClick(window->focusWidget(), Qt::Key_Return);
         EXPECT_FALSE(window->isVisible());
     });
@@ -185,6 +187,8 @@ TEST_P(HelpLink, OpensTheSiteAndOwnsUpToFailure) {
     Open(1, [&](QWidget* window) {
         auto* link = Find<QLabel>(window, "lbl_url");
         EXPECT_EQ(link->text(), kMakerSite.host());
+        EXPECT_GE(link->contentsRect().width(), link->fontMetrics().horizontalAdvance(link->text()))
+            << "the host name shows whole";
         EXPECT_NE(link->cursor().shape(), Qt::ArrowCursor);
         const QPoint onLink = link->geometry().center();
         QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, onLink);
