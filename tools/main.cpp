@@ -213,6 +213,10 @@ int main(int argc, char** argv) {
     const QList<QImage> icons = {DrawIcon(16), DrawIcon(32), DrawIcon(48)};
     Write(QStringLiteral("SOUND/tollvane.ico"), EncodeIcon(icons));
     sheet << icons;
+    // The desktop's icon theme takes PNGs; the large one keeps the launcher sharp.
+    for (int size : {16, 32, 48, 256}) {
+        Write(QStringLiteral("icons/tollvane-%1.png").arg(size), Encode(DrawIcon(size), "png"));
+    }
     Write(QStringLiteral("SOUND/26.WAV"), EncodeWav(SynthChime(), kSampleRate));
     Write(QStringLiteral("SOUND/DEALSOFT.WAV"), EncodeWav(SynthDeal(), kSampleRate));
     Write(QStringLiteral("SOUND/APPLAUS.WAV"), EncodeWav(SynthApplause(), kSampleRate));
