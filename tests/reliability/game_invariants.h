@@ -1,0 +1,128 @@
+#pragma once
+
+// Checks on the game state that need no test framework: the soak program and the board drivers
+// share them. Each returns an empty string when the state is sound, else what is wrong.
+
+#include <array>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "engine/board_model.h"
+#include "engine/cards.h"
+#include "engine/module1.h"
+
+namespace tollvane::reliability {
+
+// A compact picture of the state for failure messages: variables, then each column top to
+// bottom ("(n)" hidden, "n*" enabled), then stock, pile and undo.
+inline std::string DescribeState(const Module1& vars, const BoardModel& board) {
+    std::ostringstream out;
+    out << "deck " << DeckText(vars.Deck) << "\nposition " << vars.DeckPosition << "/"
+        << vars.DeckSize << " dealt " << vars.DealtRank << " top " << vars.TopRank << " undo "
+        << vars.UndoSlot << "/" << vars.UndoTopRank << " over " << vars.GameOver;
+    for (std::int16_t column = 1; column <= kColumnCount; ++column) {
+        out << "\ncolumn " << column << ":";
+        for (std::int16_t s = 5 * column - 4; s <= 5 * column; ++s) {
+            const ImageModel& image = board.img_row1[s];
+            const std::string text = std::to_string(image.picture) + (image.enabled ? "*" : "");
+            out << ' ' << (image.visible ? text : "(" + text + ")");
+        }
+    }
+    out << "\nstock " << (board.img_deck.visible ? "shown" : "hidden") << ", pile "
+        << board.img_dealt.picture << ", undo store " << board.img_undobuffer.picture
+        << ", undo button " << (board.img_undo.visible ? "shown" : "hidden") << ", counter \""
+        << board.lbl_counter << "\"";
+    return out.str();
+}
+
+// What must hold in any state the player can see, whatever happened before: a permutation in
+// the deck, columns emptied from the bottom, only uncovered cards clickable, a counter that
+// matches the stock, and a pile whose top is a card that has left the board or the stock.
+inline std::string CheckGameState(const Module1& vars, const BoardModel& board) {
+    std::ostringstream problems;
+    const auto fail = [&](const std::string& what) { problems << what << "; "; };
+
+    if (vars.Deck.size() != kCardCount + 1) {
+        return "deck has " + std::to_string(vars.Deck.size()) + " entries";
+    }
+    std::array<int, kCardCount + 1> seen{};
+    for (std::size_t p = 1; p <= kCardCount; ++p) {
+        const Card card = vars.Deck[p];
+        if (card < 1 || card > kCardCount || seen[card]++ != 0) {
+            fail("deck is not a permutation at position " + std::to_string(p));
+        }
+    }
+    if (vars.DeckSize != kCardCount) {
+        fail("deck size " + std::to_string(vars.DeckSize));
+    }
+    const std::int16_t position = vars.DeckPosition;
+    const bool dealt = board.img_dealt.picture != kNoPicture;
+    if (position < 35 || position > kCardCount || (dealt != (position >= 36))) {
+        fail("deck position " + std::to_string(position) + " with pile " +
+             std::to_string(board.img_dealt.picture));
+        return problems.str();
+    }
+    if (dealt) {
+        if (board.lbl_counter != std::to_string(kCardCount - position)) {
+            fail("counter \"" + board.lbl_counter + "\" at position " + std::to_string(position));
+        }
+        if (board.img_deck.visible != (position < kCardCount)) {
+            fail("stock visibility");
+        }
+        if (vars.TopRank != RankOf(board.img_dealt.picture)) {
+            fail("top rank " + std::to_string(vars.TopRank) + " under pile card " +
+                 std::to_string(board.img_dealt.picture));
+        }
+    }
+    if (board.img_deck.picture != kCardBack) {
+        fail("stock picture");
+    }
+
+    bool pileCardFound = !dealt;
+    for (std::int16_t s = 1; s <= kSlotCount; ++s) {
+        const ImageModel& slot = board.img_row1[s];
+        const bool lowest = RowOf(s) == kRowCount;
+        if (!lowest && !slot.visible && board.img_row1[s + 1].visible) {
+            fail("slot " + std::to_string(s) + " hidden above a card still there");
+        }
+        if (!dealt && position == 35 && slot.picture == kNoPicture) {
+            continue;  // before the first deal, or after Deal's shuffle before the layout
+        }
+        if (slot.picture != vars.Deck[s]) {
+            fail("slot " + std::to_string(s) + " shows " + std::to_string(slot.picture));
+        }
+        if (slot.visible && vars.CardRank[s] != RankOf(vars.Deck[s])) {
+            fail("rank of slot " + std::to_string(s));
+        }
+        if (slot.visible && dealt) {
+            const bool uncovered = lowest || !board.img_row1[s + 1].visible;
+            if (slot.enabled != uncovered) {
+                fail("slot " + std::to_string(s) + (slot.enabled ? " enabled" : " disabled"));
+            }
+        }
+        if (!slot.visible && slot.picture == board.img_dealt.picture) {
+            pileCardFound = true;
+        }
+    }
+    for (std::int16_t p = 36; p <= position && !pileCardFound; ++p) {
+        pileCardFound = vars.Deck[p] == board.img_dealt.picture;
+    }
+    if (!pileCardFound) {
+        fail("pile card " + std::to_string(board.img_dealt.picture) + " came from nowhere");
+    }
+
+    if (board.img_undo.visible) {
+        const std::int16_t u = vars.UndoSlot;
+        if (u < 1 || u > kSlotCount || board.img_row1[u].visible ||
+            board.img_dealt.picture != vars.Deck[u]) {
+            fail("undo button shown for slot " + std::to_string(u));
+        } else if (vars.UndoTopRank != 0 &&
+                   vars.UndoTopRank != RankOf(board.img_undobuffer.picture)) {
+            fail("undo store does not match its rank");
+        }
+    }
+    return problems.str();
+}
+
+}  // namespace tollvane::reliability
