@@ -190,12 +190,20 @@ TEST_P(HelpLink, OpensTheSiteAndOwnsUpToFailure) {
         EXPECT_GE(link->contentsRect().width(), link->fontMetrics().horizontalAdvance(link->text()))
             << "the host name shows whole";
         EXPECT_NE(link->cursor().shape(), Qt::ArrowCursor);
+        auto* about = Find<QPushButton>(window, "btn_help5");
+        about->setFocus();
+        Write("orvik.txt", "shown only if the view were entered again");
         const QPoint onLink = link->geometry().center();
         QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, onLink);
         QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {},
                             c.releaseOnLink ? onLink : onLink - QPoint(60, 0));
         QCoreApplication::processEvents();
         EXPECT_TRUE(window->isVisible()) << "the help window stays open";
+        // Coming back to the window, after the message or from elsewhere, changes nothing.
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        EXPECT_EQ(Text(window), QString::fromLatin1(kAbout));
+        EXPECT_TRUE(about->hasFocus());
         window->close();
     });
     EXPECT_EQ(opened, c.opens ? std::vector<QUrl>{kMakerSite} : std::vector<QUrl>{});
