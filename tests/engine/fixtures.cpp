@@ -86,8 +86,10 @@ std::vector<ServiceCall::Kind> RecordingServices::Kinds() const {
 void RecordingServices::Record(ServiceCall::Kind kind, std::string sound, float seconds) {
     ServiceCall call{kind, std::move(sound), seconds, {}, false};
     if (game != nullptr) {
-        call.state = Snapshot(*game);
         call.dealing = game->Dealing();
+        if (record_state) {
+            call.state = Snapshot(*game);
+        }
     }
     calls.push_back(std::move(call));
 }

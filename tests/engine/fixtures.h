@@ -42,7 +42,7 @@ struct ServiceCall {
     Kind kind;
     std::string sound;
     float seconds = 0;
-    State state;  // as it was when the call was made
+    State state;  // as it was when the call was made (when recorded)
     bool dealing = false;
 };
 
@@ -55,6 +55,7 @@ class RecordingServices final : public GameServices {
     std::vector<ServiceCall::Kind> Kinds() const;
 
     const Game* game = nullptr;
+    bool record_state = true;        // copy the game's state into each call
     std::function<void()> on_pause;  // stands for the window events handled during the pause
     std::vector<ServiceCall> calls;
 

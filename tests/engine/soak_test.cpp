@@ -104,12 +104,15 @@ class Session {
             scripted_.SetDraws(DrawsFor(WinnableDeck(rng_, plan_)));
         }
         services_.game = &game_;
+        services_.record_state = false;
         services_.on_pause = [this] { ClickDuringDeal(); };
         vars_.DealSound = "deal";
         game_.InitNewGame();
         vars_.GameOver = kTrue;
         services_.calls.clear();
     }
+
+    bool Winnable() const { return winnable_; }
 
     void Run(int actions) {
         for (int i = 0; i < actions && !::testing::Test::HasFailure(); ++i) {
@@ -165,7 +168,7 @@ class Session {
             CheckInvariants();
         }
         if (::testing::Test::HasFailure()) {
-            ADD_FAILURE() << "state after the failing action:\n" << StateText(vars_, game_.Board());
+            ADD_FAILURE() << "after action " << action_ << ":\n" << StateText(vars_, game_.Board());
         }
     }
 
@@ -194,7 +197,7 @@ class Session {
     }
 
     void Deal() {
-        SCOPED_TRACE("deal");
+        action_ = "deal";
         game_.mnu_deal_Click();
         ++stats_.deals;
         ASSERT_EQ(services_.Kinds(), (Kinds{Kind::kPause, Kind::kSound, Kind::kSound}));
@@ -205,13 +208,10 @@ class Session {
         next_stock_ = 37;
         on_board_.fill(true);
         before_move_.reset();
-        for (std::int16_t s = 1; s <= kSlotCount; ++s) {
-            EXPECT_EQ(game_.Board().img_row1[s].enabled, RowOf(s) == kRowCount) << s;
-        }
     }
 
     void Stock(const State& before) {
-        SCOPED_TRACE("stock");
+        action_ = "stock";
         game_.img_deck_Click();
         if (!in_game_ || next_stock_ > kCardCount) {
             ExpectUnchanged(before);
@@ -224,7 +224,7 @@ class Session {
     }
 
     void UndoMove(const State& before) {
-        SCOPED_TRACE("undo");
+        action_ = "undo";
         game_.img_undo_DragDrop();
         if (!in_game_ || !before_move_) {
             ExpectUnchanged(before);
@@ -245,7 +245,7 @@ class Session {
     }
 
     void ClickSlot(const State& before, std::int16_t slot) {
-        SCOPED_TRACE("slot " + std::to_string(slot));
+        action_ = "slot " + std::to_string(slot);
         game_.img_row1_Click(slot);
         // Blank slots before the first deal take clicks, but no rank fits 0.
         if (!in_game_ || !Uncovered(slot) || !Fits(slot)) {
@@ -265,9 +265,9 @@ class Session {
         if (win) {
             ++stats_.wins;
             in_game_ = false;
-            const State& at_win = services_.calls.back().state;
-            EXPECT_EQ(at_win.vars.GameOver, kTrue);
-            EXPECT_EQ(at_win.board.img_dealt.picture, pile_.back());
+            // Nothing follows the win window, so the state now is the state it opened on.
+            EXPECT_EQ(vars_.GameOver, kTrue);
+            EXPECT_EQ(game_.Board().img_dealt.picture, pile_.back());
         }
     }
 
@@ -306,43 +306,56 @@ class Session {
         EXPECT_TRUE(services_.calls.empty());
     }
 
+    // Plain tests, so that a million actions stay cheap; a broken rule is named in the failure.
     void CheckInvariants() {
+        std::string broken;
+        auto require = [&broken](bool holds, const char* rule, int n = 0) {
+            if (!holds) {
+                broken += std::string(rule) + (n != 0 ? " " + std::to_string(n) : "") + "; ";
+            }
+        };
         const BoardModel& board = game_.Board();
+        require(vars_.GameOver == (in_game_ ? kFalse : kTrue), "GameOver");
         if (!dealt_) {
-            EXPECT_EQ(vars_.GameOver, kTrue);
+            EXPECT_EQ(broken, "");
             return;
         }
-        EXPECT_EQ(vars_.GameOver, in_game_ ? kFalse : kTrue);
-        EXPECT_EQ(board.img_undo.visible, before_move_.has_value());
-        EXPECT_EQ(vars_.DeckPosition, next_stock_ - 1);
-        EXPECT_GE(vars_.DeckPosition, 36);
-        EXPECT_LE(vars_.DeckPosition, 52);
-        EXPECT_EQ(board.img_deck.visible, vars_.DeckPosition < 52);
-        EXPECT_EQ(board.lbl_counter, std::to_string(52 - vars_.DeckPosition));
-        EXPECT_EQ(board.img_dealt.picture, pile_.back());
-        EXPECT_EQ(vars_.TopRank, RankOf(pile_.back()));
+        require(board.img_undo.visible == before_move_.has_value(), "undo button");
+        require(vars_.DeckPosition == next_stock_ - 1, "DeckPosition");
+        require(vars_.DeckPosition >= 36 && vars_.DeckPosition <= 52, "DeckPosition range");
+        require(board.img_deck.visible == (vars_.DeckPosition < 52), "stock shown");
+        require(board.lbl_counter == std::to_string(52 - vars_.DeckPosition), "counter");
+        require(board.img_dealt.picture == pile_.back(), "pile");
+        require(vars_.TopRank == RankOf(pile_.back()), "TopRank");
 
         // Each card is in exactly one place: on the board, on the pile, or in the stock.
         std::array<int, kCardCount + 1> seen{};
+        auto count = [&seen, &require](int card) {
+            require(card >= 1 && card <= kCardCount, "card number", card);
+            if (card >= 1 && card <= kCardCount) {
+                ++seen[card];
+            }
+        };
         for (std::int16_t s = 1; s <= kSlotCount; ++s) {
             const ImageModel& slot = board.img_row1[s];
-            EXPECT_EQ(slot.visible, on_board_[s]) << s;
+            require(slot.visible == on_board_[s], "visible slot", s);
             if (slot.visible) {
-                EXPECT_EQ(slot.picture, vars_.Deck[s]) << s;
-                EXPECT_EQ(vars_.CardRank[s], RankOf(vars_.Deck[s])) << s;
-                EXPECT_EQ(slot.enabled, Uncovered(s)) << s;
-                ++seen.at(slot.picture);
+                require(slot.picture == vars_.Deck[s], "slot picture", s);
+                require(vars_.CardRank[s] == RankOf(vars_.Deck[s]), "CardRank", s);
+                require(slot.enabled == Uncovered(s), "enabled slot", s);
+                count(slot.picture);
             }
         }
         for (Card card : pile_) {
-            ++seen.at(card);
+            count(card);
         }
         for (int p = vars_.DeckPosition + 1; p <= kCardCount; ++p) {
-            ++seen.at(vars_.Deck[p]);
+            count(vars_.Deck[p]);
         }
         for (Card card = 1; card <= kCardCount; ++card) {
-            EXPECT_EQ(seen[card], 1) << CardName(card);
+            require(seen[card] == 1, "places of card", card);
         }
+        EXPECT_EQ(broken, "");
     }
 
     std::mt19937_64 rng_;
@@ -363,6 +376,7 @@ class Session {
     int next_stock_ = 37;
     std::array<bool, kSlotCount + 1> on_board_{};
     std::optional<State> before_move_;
+    std::string action_;
 };
 
 TEST(Soak, RandomGamesKeepEveryRuleAfterEveryAction) {
@@ -370,7 +384,8 @@ TEST(Soak, RandomGamesKeepEveryRuleAfterEveryAction) {
     for (std::uint64_t seed = 1; seed <= 10000 && !HasFailure(); ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Session session(seed, stats);
-        session.Run(60 + static_cast<int>(seed % 60));
+        // A deal that can be cleared needs some 60 actions to get there.
+        session.Run(session.Winnable() ? 90 : 40 + static_cast<int>(seed % 30));
     }
     EXPECT_GE(stats.deals, 10000);
     // The run reached every path it is meant to check.
