@@ -7,7 +7,7 @@ namespace tollvane::assetgen {
 namespace {
 
 // The help box is 281 pixels wide, scroll bar included: about 38 characters of its font.
-constexpr int kColumns = 38;
+constexpr int kColumns = 35;  // what the help box shows without wrapping again
 
 // Paragraphs separated by blank lines; a line starting with "- " keeps its own line and
 // indents what wraps.
@@ -77,7 +77,7 @@ A patience game of the Golf family, made by Quillmark.
 CREDITS
 Game design and program: Quillmark.
 
-The card designs, the pictures, the three sounds and these texts were all made by Quillmark with the Tollvane asset generator, which draws and synthesizes each of them from its own code. Nothing was taken from anywhere else. They are distributed under the same terms as Tollvane itself.
+The card designs, the pictures, the three sounds and these texts were all made by Quillmark with the Tollvane asset generator, which draws and synthesizes each of them from its own code. Nothing was taken from anywhere else. They are distributed under the same terms as Tollvane itself, the MIT licence.
 
 The lettering in the pictures was drawn from the outlines of these fonts (no font files are included):
 - DejaVu Sans: Bitstream Vera Fonts licence, DejaVu changes in the public domain.
