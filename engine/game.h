@@ -57,7 +57,7 @@ class Game {
     void Undo(std::int16_t x);
     void GameWin();
 
-    // True from the start of a deal until its first stock card is on the pile.
+    // True while DealOuterCards runs, its pause included.
     bool Dealing() const { return dealing_; }
 
     const BoardModel& Board() const { return board_; }
