@@ -1,0 +1,44 @@
+// Arbitrary bytes as rules.txt, shown by the help window as the Rules command opens it.
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/module1.h"
+#include "fuzz/fuzz_common.h"
+#include "support/program_folder.h"
+#include "windows/windows.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    tollvane::fuzz::StartApplication();
+    tollvane::OverrideProgramFolder(tollvane::fuzz::WorkFolder());
+    tollvane::fuzz::WriteInput("orvik.txt", nullptr, 0);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    tollvane::fuzz::WriteInput("rules.txt", data, size);
+    tollvane::Module1 vars;
+    vars.HelpTopic = 0;
+    // Closes the window once it is active, when the text has been read into it.
+    QTimer closer;
+    int polls = 0;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* window = QApplication::activeModalWidget();
+        if (window == nullptr || (!window->isActiveWindow() && ++polls < 2000)) {
+            return;
+        }
+        closer.stop();
+        auto* text = window->findChild<QPlainTextEdit*>(QStringLiteral("txt_help"));
+        // One character per byte of the file.
+        if (text == nullptr || text->toPlainText().size() != static_cast<qsizetype>(size)) {
+            std::abort();
+        }
+        window->close();
+    });
+    closer.start(1);
+    tollvane::ShowHelpWindow(vars);
+    return 0;
+}
