@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# From the splash to the board, a deal, the stock turned to the end, a play taken back with the
+# undo button, and File, Exit.
+source "$(dirname "$0")/lib.sh"
+
+start_display
+start_window_manager
+watch_client_list
+start_game "$E2E_RUNTIME_DIR/tollvane"
+
+wait_for_splash
+expect_client_size "$SPLASH" splash 410 311
+expect_centred "$SPLASH" splash
+[[ $(managed_windows) == "$SPLASH" ]] || fail "the splash is not the only window: $(managed_windows)"
+shot "$SPLASH" splash >/dev/null
+wait_until 10 sound_was_played || fail "the splash played no sound"
+
+pointer_over "$SPLASH" 100 100
+normal=$(cursor_shape)
+pointer_over "$SPLASH" "$ARROW_X" "$ARROW_Y"
+hand=$(cursor_shape)
+note "pointer on the splash: $normal; over the arrow: $hand"
+[[ $hand != "$normal" ]] || fail "the pointer over the arrow is the normal one"
+[[ $hand == "32x32 hot 12,9 "* ]] || fail "the pointer over the arrow is not the 32x32 hand: $hand"
+# Just left of the hot spot, and back on it.
+pointer_over "$SPLASH" 340 272
+[[ $(cursor_shape) == "$normal" ]] || fail "the hand stays outside the arrow's hot spot"
+
+click "$SPLASH" 100 100
+sleep 0.5
+window_gone "$SPLASH" && fail "a click beside the arrow closed the splash"
+[[ $(windows_ever_managed) == "$SPLASH" ]] || fail "another window mapped while the splash showed"
+
+enter_game
+expect_client_size "$BOARD" "board with its menu bar" 605 $((405 + MENU_H))
+((MENU_H >= 10 && MENU_H <= 60)) || fail "implausible menu bar height $MENU_H"
+expect_centred "$BOARD" board
+[[ $(managed_windows) == "$BOARD" ]] || fail "the board is not the only window: $(managed_windows)"
+actions=$(xprop -id "$BOARD" _NET_WM_ALLOWED_ACTIONS)
+[[ $actions != *RESIZE* && $actions != *MAXIMIZE* ]] || fail "the board can be resized: $actions"
+
+start=$(board_shot board-start)
+# The background's dark top edge is the first row below the menu bar.
+read -r r g b < <(pixels "$start" "300,$MENU_H")
+((r + g + b < 300)) || fail "the board's background does not start right below the menu bar"
+read -r r g b < <(pixels "$start" "300,$((MENU_H - 1))")
+((r + g + b >= 300)) || fail "the board's background starts above row $MENU_H"
+[[ $(classify "$start" $(all_slot_points) | sort -u) == background ]] ||
+    fail "slots show something before the first deal"
+[[ $(classify "$start" "$STOCK_POINT" "$PILE_POINT" "$UNDO_POINT" | tr '\n' ' ') == "other background background " ]] ||
+    fail "at start the stock must show its back, the pile and the undo button nothing"
+[[ $(counter_text "$start") == 52 ]] || fail "the counter reads \"$(counter_text "$start")\" at start"
+note "client area 605x405 below a $MENU_H px menu bar; background, empty slots, the stock's back, \"52\""
+
+deal
+dealt_shot=$(board_shot board-dealt)
+faces=$(classify "$dealt_shot" $(all_slot_points) | grep -c '^face$' || true)
+[[ $faces == 35 ]] || fail "$faces of the 35 slots show a card after Deal"
+[[ $(classify "$dealt_shot" "$UNDO_POINT") == background ]] || fail "the undo button shows after Deal"
+[[ $(counter_text "$dealt_shot") == 16 ]] || fail "the counter reads \"$(counter_text "$dealt_shot")\" after Deal"
+note "Deal: 35 cards, the stock, the discard pile and \"16\" show"
+
+stock_x=${STOCK_POINT%,*} stock_y=$((${STOCK_POINT#*,} + MENU_H))
+for turn in $(seq 1 16); do
+    before=$(pile_picture)
+    click "$BOARD" "$stock_x" "$stock_y"
+    wait_until 5 pile_differs_from "$before" || fail "stock click $turn turned no card"
+    if ((turn == 15)); then
+        [[ $(what_is stock-15 "$STOCK_POINT") == other ]] || fail "the stock went after 15 cards"
+    fi
+done
+stock_gone() { [[ $(what_is stock-16 "$STOCK_POINT") == background ]]; }
+wait_until 5 stock_gone || fail "the stock still shows after sixteen cards"
+before=$(pile_picture)
+click "$BOARD" "$stock_x" "$stock_y"
+sleep 0.3
+[[ $(pile_picture) == "$before" ]] || fail "a click where the stock was turned a card"
+note "sixteen stock clicks turned sixteen cards and the stock disappeared"
+
+# A new game, played until some bottom card fits the pile, so that the undo button shows.
+deal
+undo_shown=
+for round in $(seq 0 16); do
+    bottoms_before=$(classify "$(board_shot round-$round)" $(for c in $(seq 1 7); do bottom_point "$c"; done) | grep -c face || true)
+    for c in $(seq 1 7); do
+        p=$(bottom_point "$c")
+        click "$BOARD" "${p%,*}" $((${p#*,} + MENU_H))
+    done
+    sleep 0.2
+    after=$(board_shot round-$round-played)
+    if [[ $(classify "$after" "$UNDO_POINT") == dark ]]; then
+        undo_shown=1
+        break
+    fi
+    before=$(pile_picture)
+    click "$BOARD" "$stock_x" "$stock_y"
+    wait_until 5 pile_differs_from "$before" || fail "the stock turned no card"
+done
+[[ -n $undo_shown ]] || fail "no card could be played in a whole game, or the undo button never showed"
+bottoms_after=$(classify "$after" $(for c in $(seq 1 7); do bottom_point "$c"; done) | grep -c face || true)
+((bottoms_after < bottoms_before)) || fail "the undo button shows but no bottom card left its column"
+note "played $((bottoms_before - bottoms_after)) card(s) in round $round; the undo button shows"
+
+undo_x=${UNDO_POINT%,*} undo_y=$((${UNDO_POINT#*,} + MENU_H))
+pointer_over "$BOARD" 150 $((330 + MENU_H))
+board_normal=$(cursor_shape)
+pointer_over "$BOARD" "$undo_x" "$undo_y"
+board_hand=$(cursor_shape)
+note "pointer on the board: $board_normal; over the undo button: $board_hand"
+[[ $board_hand != "$board_normal" ]] || fail "the pointer over the undo button is the normal one"
+[[ $board_hand == "$hand" ]] || fail "the pointer over the undo button is not the splash's hand"
+
+click "$BOARD" "$undo_x" "$undo_y"
+undone_ok() {
+    local file
+    file=$(board_shot undone)
+    [[ $(classify "$file" "$UNDO_POINT") == background ]] &&
+        [[ $(classify "$file" $(for c in $(seq 1 7); do bottom_point "$c"; done) | grep -c face) == $((bottoms_after + 1)) ]]
+}
+wait_until 5 undone_ok || fail "undo did not put the card back and hide its button"
+note "undo put the last card back and hid its button"
+
+menu_command "$BOARD" f e
+wait_exit 10
+[[ $EXIT_STATUS == 0 ]] || fail "File, Exit ended the game with status $EXIT_STATUS"
+[[ -z $(managed_windows) ]] || fail "windows left after Exit: $(managed_windows)"
+note "File, Exit: status 0, no window left"
