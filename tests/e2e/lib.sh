@@ -370,3 +370,26 @@ deal() {
     menu_command "$BOARD" f d
     wait_until 10 dealt || fail "no stock and discard pile after Deal"
 }
+
+# ---- The help window ---------------------------------------------------------------------------
+
+# The inside of the help window's text box (281 x 292 at 5,8), left of its scroll bar.
+help_text_box() { convert "$1" -crop 258x286+7+10 +repage "$2"; }
+
+# expect_help_text SHOT FILE NAME: the text box starts with the file's first two lines of text.
+expect_help_text() {
+    local box="$1.text.png" expected seen
+    help_text_box "$1" "$box"
+    expected=$(grep -v '^[[:space:]]*$' "$2" | head -n 2 | tr -s ' \t\r\n' '    ' | sed 's/ $//')
+    seen=$(ocr "$box" --psm 6)
+    [[ $seen == "$expected"* ]] ||
+        fail "the $3 view shows \"${seen:0:80}...\", expected it to start with \"$expected\""
+}
+
+# expect_empty_help_text SHOT NAME: nothing but the box's own colour inside the text box.
+expect_empty_help_text() {
+    local box="$1.text.png" colours
+    help_text_box "$1" "$box"
+    colours=$(convert "$box" -format '%k' info:)
+    [[ $colours == 1 ]] || fail "the $2 text box is not empty ($colours colours in it)"
+}
