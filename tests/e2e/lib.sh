@@ -26,7 +26,10 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM QT_FONT_DPI QT_SCALE_FACTOR
 APP_PID=
 background_pids=()
 
-note() { printf -- '-- %s\n' "$*"; }
+# A child that has ended stays a zombie until it is waited for.
+alive() { [[ $(ps -o stat= -p "$1" 2>/dev/null) == [^Z]* ]]; }
+
+note() { printf -- '-- [%3ds] %s\n' "$SECONDS" "$*"; }
 
 fail() {
     printf 'FAIL: %s\n' "$*" >&2
@@ -42,7 +45,7 @@ stop_pid() {
     kill -TERM "$pid" 2>/dev/null || return 0
     local i
     for ((i = 0; i < 30; i++)); do
-        kill -0 "$pid" 2>/dev/null || break
+        alive "$pid" || break
         sleep 0.1
     done
     kill -KILL "$pid" 2>/dev/null || true
@@ -57,7 +60,9 @@ cleanup() {
             echo "the game was still running at the end: stopped" >&2
         fi
         stop_pid "$APP_PID"
-        [[ -f $E2E_OUT/app.log ]] && sed 's/^/  game: /' "$E2E_OUT/app.log" >&2
+    fi
+    if [[ $status != 0 && -f $E2E_OUT/app.log ]]; then
+        sed 's/^/  game: /' "$E2E_OUT/app.log" >&2
     fi
     local i
     for ((i = ${#background_pids[@]} - 1; i >= 0; i--)); do
@@ -90,18 +95,28 @@ wait_until() {
     done
 }
 
-display_answers() { kill -0 "$2" 2>/dev/null && xdpyinfo -display ":$1" >/dev/null 2>&1; }
+# The display answers and its lock names our server: a server that lost a race for the number
+# still runs for a moment while the winner answers.
+display_answers() {
+    alive "$2" && [[ $(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null) == "$2" ]] &&
+        xdpyinfo -display ":$1" >/dev/null 2>&1
+}
+server_ended() { ! alive "$1"; }
 
 # Starts Xvfb on the first free display from :90 up. Two tests racing for one number is fine:
-# the server takes the lock itself, and the loser exits at once and moves on.
+# the server takes the lock itself, and the loser exits and moves on.
 start_display() {
-    local n pid
+    local n pid deadline=$((SECONDS + 30))
     for n in $(seq 90 140); do
         [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
         Xvfb ":$n" -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp -noreset \
             >"$E2E_OUT/xvfb.log" 2>&1 &
         pid=$!
-        if wait_until 10 display_answers "$n" "$pid"; then
+        until display_answers "$n" "$pid" || server_ended "$pid"; do
+            ((SECONDS < deadline)) || break
+            sleep 0.1
+        done
+        if display_answers "$n" "$pid"; then
             background_pids+=("$pid")
             export DISPLAY=":$n"
             note "Xvfb on $DISPLAY"
@@ -243,11 +258,14 @@ cursor_shape() { "$E2E_CURSOR_PROBE"; }
 cursor_is() { [[ $(cursor_shape) == "$1" ]]; }
 cursor_is_not() { [[ $(cursor_shape) != "$1" ]]; }
 
-# pointer_over WINDOW X Y: moves there and waits for the program to have set its pointer.
-pointer_over() {
-    xdotool mousemove --window "$1" "$2" "$3"
-    # The program answers the motion event; a round trip through the server lets it catch up.
+# pointer_over WINDOW X Y: moves the pointer there. The program changes the pointer shape only
+# once it has handled the motion, so callers wait for the shape they expect.
+pointer_over() { xdotool mousemove --window "$1" "$2" "$3"; }
+
+# settled_pointer_shape: the shape once the program had time to answer the last motion.
+settled_pointer_shape() {
     sleep 0.3
+    cursor_shape
 }
 
 # ocr FILE [tesseract options]: the text in a picture, whitespace folded to single spaces.
@@ -259,8 +277,7 @@ ocr() {
     tesseract "$file.ocr.png" - "$@" 2>/dev/null | tr -s ' \n\t' '   ' | sed 's/^ //; s/ $//'
 }
 
-# A child that has ended stays a zombie until it is waited for.
-game_running() { [[ $(ps -o stat= -p "$APP_PID" 2>/dev/null) == [^Z]* ]]; }
+game_running() { alive "$APP_PID"; }
 game_ended() { ! game_running; }
 
 # wait_exit SECONDS: waits for the game to end and sets EXIT_STATUS.

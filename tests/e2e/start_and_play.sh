@@ -16,15 +16,15 @@ shot "$SPLASH" splash >/dev/null
 wait_until 10 sound_was_played || fail "the splash played no sound"
 
 pointer_over "$SPLASH" 100 100
-normal=$(cursor_shape)
+normal=$(settled_pointer_shape)
 pointer_over "$SPLASH" "$ARROW_X" "$ARROW_Y"
+wait_until 3 cursor_is_not "$normal" || fail "the pointer over the arrow is the normal one"
 hand=$(cursor_shape)
 note "pointer on the splash: $normal; over the arrow: $hand"
-[[ $hand != "$normal" ]] || fail "the pointer over the arrow is the normal one"
 [[ $hand == "32x32 hot 12,9 "* ]] || fail "the pointer over the arrow is not the 32x32 hand: $hand"
-# Just left of the hot spot, and back on it.
+# Just left of the hot spot.
 pointer_over "$SPLASH" 340 272
-[[ $(cursor_shape) == "$normal" ]] || fail "the hand stays outside the arrow's hot spot"
+wait_until 3 cursor_is "$normal" || fail "the hand stays outside the arrow's hot spot"
 
 click "$SPLASH" 100 100
 sleep 0.5
@@ -103,11 +103,11 @@ note "played $((bottoms_before - bottoms_after)) card(s) in round $round; the un
 
 undo_x=${UNDO_POINT%,*} undo_y=$((${UNDO_POINT#*,} + MENU_H))
 pointer_over "$BOARD" 150 $((330 + MENU_H))
-board_normal=$(cursor_shape)
+board_normal=$(settled_pointer_shape)
 pointer_over "$BOARD" "$undo_x" "$undo_y"
+wait_until 3 cursor_is_not "$board_normal" || fail "the pointer over the undo button is the normal one"
 board_hand=$(cursor_shape)
 note "pointer on the board: $board_normal; over the undo button: $board_hand"
-[[ $board_hand != "$board_normal" ]] || fail "the pointer over the undo button is the normal one"
 [[ $board_hand == "$hand" ]] || fail "the pointer over the undo button is not the splash's hand"
 
 click "$BOARD" "$undo_x" "$undo_y"
