@@ -33,8 +33,7 @@ class Player {
             dataBytes_ = data;
             dataChunk_ =
                 data.size() <= static_cast<std::size_t>(INT_MAX)
-                    ? Mix_LoadWAV_RW(SDL_RWFromConstMem(data.data(), static_cast<int>(data.size())),
-                                     1)
+                    ? Decode(SDL_RWFromConstMem(data.data(), static_cast<int>(data.size())))
                     : nullptr;
             dataDecoded_ = true;
         }
@@ -47,7 +46,7 @@ class Player {
         }
         Mix_HaltChannel(kChannel);
         FreeChunk(fileChunk_);
-        fileChunk_ = Mix_LoadWAV(path.c_str());
+        fileChunk_ = Decode(SDL_RWFromFile(path.c_str(), "rb"));
         Start(fileChunk_);
     }
 
@@ -86,6 +85,17 @@ class Player {
             state_ = State::Open;
         }
         return state_ == State::Open;
+    }
+
+    // SDL_mixer 2.6 leaks the stream it was told to close when the data is too short to
+    // recognise, so the stream is always closed here instead.
+    static Mix_Chunk* Decode(SDL_RWops* stream) {
+        if (stream == nullptr) {
+            return nullptr;
+        }
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 0);
+        SDL_RWclose(stream);
+        return chunk;
     }
 
     static void Start(Mix_Chunk* chunk) {
