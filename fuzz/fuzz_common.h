@@ -11,17 +11,18 @@ namespace tollvane::fuzz {
 
 // A folder for the files the targets write, removed at exit.
 inline const std::string& WorkFolder() {
-    static const std::string folder = [] {
+    // Never freed: the exit handler that removes the folder still needs the name.
+    static const std::string* folder = [] {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "tollvane-fuzz-XXXXXX").string();
-        std::string made = ::mkdtemp(pattern.data());
+        auto* made = new std::string(::mkdtemp(pattern.data()));
         std::atexit([] {
             std::error_code ignored;
-            std::filesystem::remove_all(WorkFolder(), ignored);
+            std::filesystem::remove_all(*folder, ignored);
         });
         return made;
     }();
-    return folder;
+    return *folder;
 }
 
 // Writes the input as a file of the work folder and returns its path.

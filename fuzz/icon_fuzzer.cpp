@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QList<QSize> sizes = icon.availableSizes();
     if (!sizes.isEmpty()) {
         window->setWindowIcon(icon);
-        for (const QSize& size : sizes) {
-            (void)icon.pixmap(size);
+        for (const QSize& offered : sizes) {
+            (void)icon.pixmap(offered);
         }
     }
     QImageReader reader(path);

@@ -12,6 +12,9 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Never a real device, however the run was started.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The player must exist before the exit handler that closes it is registered, or it is
+    // destroyed first.
+    tollvane::PlaySoundData("x");
     std::atexit(tollvane::ShutdownSound);
     return 0;
 }
