@@ -52,9 +52,16 @@ stop_pid() {
     wait "$pid" 2>/dev/null || true
 }
 
+# Commands that cleanup runs first, for what a script set up itself (a mount, say).
+exit_hooks=()
+
 cleanup() {
     local status=$?
     trap - EXIT
+    local hook
+    for hook in "${exit_hooks[@]}"; do
+        eval "$hook" || true
+    done
     if [[ -n $APP_PID ]]; then
         if game_running; then
             echo "the game was still running at the end: stopped" >&2
@@ -69,7 +76,7 @@ cleanup() {
         stop_pid "${background_pids[i]}"
     done
     chmod -R u+w "$E2E_TMP" 2>/dev/null || true
-    rm -rf "$E2E_TMP"
+    rm -rf --one-file-system "$E2E_TMP"
     exit "$status"
 }
 trap cleanup EXIT

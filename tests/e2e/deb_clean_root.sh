@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs the .deb into a fresh Debian 12 root with nothing but its declared dependencies (no
+# recommended packages) and plays the installed game from there on a private display. Needs
+# root, debootstrap and the network, and takes a few minutes, so ctest does not run it:
+#   sudo tests/e2e/deb_clean_root.sh build
+set -euo pipefail
+build=$(realpath "${1:?usage: deb_clean_root.sh BUILD_FOLDER}")
+export E2E_OUT="$build/tests/e2e/deb_clean_root" E2E_RUNTIME_DIR="$build/bin"
+export E2E_CURSOR_PROBE="$build/tests/e2e/tollvane_cursor_probe"
+E2E_SOURCE_DIR=$(realpath "$(dirname "$0")/../..")
+export E2E_SOURCE_DIR
+source "$(dirname "$0")/lib.sh"
+[[ $(id -u) == 0 ]] || fail "debootstrap and chroot need root"
+require_tools debootstrap chroot cpack
+
+cpack --config "$build/CPackConfig.cmake" -B "$E2E_OUT" >"$E2E_OUT/cpack.log" 2>&1 ||
+    fail "cpack failed"
+deb=$(echo "$E2E_OUT"/tollvane_*.deb)
+
+root="$E2E_TMP/root"
+note "debootstrap bookworm into $root"
+debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian \
+    >"$E2E_OUT/debootstrap.log" 2>&1 || fail "debootstrap failed (see debootstrap.log)"
+mount -t proc proc "$root/proc"
+exit_hooks+=("umount '$root/proc'")
+cp "$deb" "$root/tmp/"
+note "apt install $(basename "$deb") --no-install-recommends"
+chroot "$root" env DEBIAN_FRONTEND=noninteractive bash -c \
+    "apt-get update -qq && apt-get install -y -qq --no-install-recommends /tmp/$(basename "$deb")" \
+    >"$E2E_OUT/apt.log" 2>&1 || fail "the package did not install (see apt.log)"
+note "$(grep -c '^Setting up' "$E2E_OUT/apt.log") packages set up"
+
+# The game connects to the X server through its abstract socket, which a chroot does not hide.
+start_display
+start_window_manager
+start_game /usr/bin/tollvane chroot "$root" env SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=/tmp
+wait_for_splash
+expect_client_size "$SPLASH" splash 410 311
+enter_game
+deal
+faces=$(classify "$(board_shot dealt)" $(all_slot_points) | grep -c '^face$' || true)
+[[ $faces == 35 ]] || fail "$faces of the 35 slots show a card after Deal"
+menu_command "$BOARD" h r
+HELP=$(wait_for_window "Quillmark - Help")
+expect_help_text "$(shot "$HELP" rules)" "$root/usr/lib/tollvane/rules.txt" rules
+click "$HELP" 363 281
+wait_until 5 window_gone "$HELP" || fail "OK did not close the help window"
+menu_command "$BOARD" f e
+wait_exit 10
+[[ $EXIT_STATUS == 0 ]] || fail "the game ended with status $EXIT_STATUS"
+note "installed in a clean Debian 12 root, the game starts, deals, shows its rules and exits"
