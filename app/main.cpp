@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(previous);
     QApplication::setApplicationName(QStringLiteral("Tollvane"));
 
+    tollvane::PlaySoundsInBackground();
     tollvane::Module1 vars;
     tollvane::ClockRandom random;
     std::unique_ptr<tollvane::frm_board> board;

@@ -145,6 +145,7 @@ struct Program {
     QWidget* splash = nullptr;
 
     void Start() {
+        tollvane::PlaySoundsInBackground();
         const bool started = tollvane::StartWithSplash([this]() -> QWidget* {
             board = std::make_unique<frm_board>(vars, random);
             board->Form_Load();
@@ -185,6 +186,7 @@ int RunStart(Clock::time_point mainEntered, Clock::time_point appMade) {
     };
     stage("qapplication", appMade);
     App()->ReportSlowEvents(0.5);
+    tollvane::PlaySoundsInBackground();
     tollvane::Module1 vars;
     tollvane::ClockRandom random;
     std::unique_ptr<frm_board> board;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -9,113 +10,248 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 namespace tollvane {
 
 namespace {
 
-// A small buffer keeps a card sound close to the click.
-constexpr int kChunkFrames = 512;
+// A short buffer keeps a card's sound close to the click: 256 frames are 5.8 ms at 44.1 kHz,
+// and SDL's ALSA backend holds two of them at the device.
+constexpr int kChunkFrames = 256;
 constexpr int kChannel = 0;
+constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
 
-class Player {
+// The mixer and SDL, loaded when the first sound plays. Linked in, they and the forty-odd
+// libraries they bring (decoders, sound servers) were loaded before the first window could
+// appear, a fifth of the program's start.
+struct Mixer {
+    decltype(&SDL_SetHint) SetHint = nullptr;
+    decltype(&SDL_Init) Init = nullptr;
+    decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+    decltype(&SDL_RWFromConstMem) RWFromConstMem = nullptr;
+    decltype(&SDL_RWFromFile) RWFromFile = nullptr;
+    decltype(&Mix_OpenAudio) OpenAudio = nullptr;
+    decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
+    decltype(&Mix_HaltChannel) HaltChannel = nullptr;
+    decltype(&Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
+    decltype(&Mix_PlayChannelTimed) PlayChannelTimed = nullptr;
+    decltype(&Mix_FreeChunk) FreeChunk = nullptr;
+    decltype(&Mix_CloseAudio) CloseAudio = nullptr;
+
+    // False when the library or one of its functions is missing. It is never unloaded.
+    bool Load() {
+        void* library = dlopen(kMixerLibrary, RTLD_LAZY | RTLD_LOCAL);
+        if (library == nullptr) {
+            return false;
+        }
+        const auto find = [library](auto& function, const char* name) {
+            function =
+                reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+            return function != nullptr;
+        };
+        return find(SetHint, "SDL_SetHint") && find(Init, "SDL_Init") &&
+               find(QuitSubSystem, "SDL_QuitSubSystem") &&
+               find(RWFromConstMem, "SDL_RWFromConstMem") && find(RWFromFile, "SDL_RWFromFile") &&
+               find(OpenAudio, "Mix_OpenAudio") && find(AllocateChannels, "Mix_AllocateChannels") &&
+               find(HaltChannel, "Mix_HaltChannel") && find(LoadWAV_RW, "Mix_LoadWAV_RW") &&
+               find(PlayChannelTimed, "Mix_PlayChannelTimed") && find(FreeChunk, "Mix_FreeChunk") &&
+               find(CloseAudio, "Mix_CloseAudio");
+    }
+};
+
+// One sound to start. Only the latest request matters: each sound cuts off the one before.
+struct Request {
+    std::shared_ptr<const std::string> data;  // a WAV image, or null for a file
+    std::string path;
+};
+
+// Everything that touches the mixer; used from one thread at a time.
+class Device {
   public:
-    void PlayData(const std::string& data) {
+    void Play(const Request& request) {
         if (!Open()) {
             return;
         }
-        Mix_HaltChannel(kChannel);
-        // The dealing sound is played over and over from the same bytes: decode it once.
-        if (!dataDecoded_ || data != dataBytes_) {
-            FreeChunk(dataChunk_);
-            dataBytes_ = data;
-            dataChunk_ =
-                data.size() <= static_cast<std::size_t>(INT_MAX)
-                    ? Decode(SDL_RWFromConstMem(data.data(), static_cast<int>(data.size())))
-                    : nullptr;
-            dataDecoded_ = true;
+        mixer_.HaltChannel(kChannel);
+        if (request.data) {
+            // The dealing sound is played over and over from the same bytes: decode it once.
+            if (request.data != decodedFrom_) {
+                FreeChunk(dataChunk_);
+                const std::string& data = *request.data;
+                dataChunk_ =
+                    data.size() <= static_cast<std::size_t>(INT_MAX)
+                        ? Decode(mixer_.RWFromConstMem(data.data(), static_cast<int>(data.size())))
+                        : nullptr;
+                decodedFrom_ = request.data;
+            }
+            Start(dataChunk_);
+        } else {
+            FreeChunk(fileChunk_);
+            fileChunk_ = Decode(mixer_.RWFromFile(request.path.c_str(), "rb"));
+            Start(fileChunk_);
         }
-        Start(dataChunk_);
     }
 
-    void PlayFile(const std::string& path) {
-        if (!Open()) {
-            return;
+    // SDL_mixer 2.6 leaks the stream it was told to close when the data is too short to
+    // recognise, so the stream is always closed here instead.
+    Mix_Chunk* Decode(SDL_RWops* stream) {
+        if (stream == nullptr) {
+            return nullptr;
         }
-        Mix_HaltChannel(kChannel);
-        FreeChunk(fileChunk_);
-        fileChunk_ = Decode(SDL_RWFromFile(path.c_str(), "rb"));
-        Start(fileChunk_);
+        Mix_Chunk* chunk = mixer_.LoadWAV_RW(stream, 0);
+        stream->close(stream);
+        return chunk;
     }
 
-    void Shutdown() {
+    void Close() {
         if (state_ == State::Open) {
-            Mix_HaltChannel(-1);
+            mixer_.HaltChannel(-1);
             FreeChunk(dataChunk_);
             FreeChunk(fileChunk_);
-            Mix_CloseAudio();
+            mixer_.CloseAudio();
         }
-        if (state_ != State::Closed) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (state_ == State::Open || state_ == State::InitFailed) {
+            mixer_.QuitSubSystem(SDL_INIT_AUDIO);
         }
-        dataBytes_.clear();
-        dataDecoded_ = false;
-        state_ = State::Closed;
+        decodedFrom_.reset();
+        if (state_ != State::NoLibrary) {
+            state_ = State::Closed;
+        }
     }
 
   private:
-    enum class State { Closed, Open, Failed };
+    enum class State { Closed, Open, InitFailed, NoLibrary };
 
     // Opens the device on first use; after a failure the program stays silent for good.
     bool Open() {
         if (state_ == State::Closed) {
-            state_ = State::Failed;
+            if (!loaded_) {
+                if (!mixer_.Load()) {
+                    state_ = State::NoLibrary;
+                    return false;
+                }
+                loaded_ = true;
+            }
+            state_ = State::InitFailed;
             // Otherwise SDL takes over SIGINT and SIGTERM and the program no longer ends on them.
-            SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-            if (SDL_Init(SDL_INIT_AUDIO) != 0) {
+            mixer_.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+            if (mixer_.Init(SDL_INIT_AUDIO) != 0) {
                 return false;
             }
-            if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS,
-                              kChunkFrames) != 0) {
+            if (mixer_.OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS,
+                                 kChunkFrames) != 0) {
                 return false;
             }
-            Mix_AllocateChannels(1);
+            mixer_.AllocateChannels(1);
             state_ = State::Open;
         }
         return state_ == State::Open;
     }
 
-    // SDL_mixer 2.6 leaks the stream it was told to close when the data is too short to
-    // recognise, so the stream is always closed here instead.
-    static Mix_Chunk* Decode(SDL_RWops* stream) {
-        if (stream == nullptr) {
-            return nullptr;
-        }
-        Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 0);
-        SDL_RWclose(stream);
-        return chunk;
-    }
-
-    static void Start(Mix_Chunk* chunk) {
+    void Start(Mix_Chunk* chunk) {
         if (chunk != nullptr) {
-            Mix_PlayChannel(kChannel, chunk, 0);
+            mixer_.PlayChannelTimed(kChannel, chunk, 0, -1);
         }
     }
 
-    static void FreeChunk(Mix_Chunk*& chunk) {
+    void FreeChunk(Mix_Chunk*& chunk) {
         if (chunk != nullptr) {
-            Mix_FreeChunk(chunk);
+            mixer_.FreeChunk(chunk);
             chunk = nullptr;
         }
     }
 
+    Mixer mixer_;
+    bool loaded_ = false;
     State state_ = State::Closed;
-    std::string dataBytes_;
-    bool dataDecoded_ = false;  // dataChunk_ is what dataBytes_ decode to, null if they do not
+    std::shared_ptr<const std::string> decodedFrom_;  // the bytes dataChunk_ was decoded from
     Mix_Chunk* dataChunk_ = nullptr;
     Mix_Chunk* fileChunk_ = nullptr;
+};
+
+// Hands sounds to the device, on the caller's thread or, once asked, on a thread of its own.
+class Player {
+  public:
+    ~Player() { Shutdown(); }
+
+    void PlayData(const std::string& data) {
+        if (!lastData_ || *lastData_ != data) {
+            lastData_ = std::make_shared<const std::string>(data);
+        }
+        Submit(Request{lastData_, {}});
+    }
+
+    void PlayFile(const std::string& path) { Submit(Request{nullptr, path}); }
+
+    void UseThread() { background_ = true; }
+
+    void Shutdown() {
+        if (worker_.joinable()) {
+            {
+                const std::lock_guard lock(mutex_);
+                stopping_ = true;
+                pending_.reset();
+            }
+            wake_.notify_one();
+            worker_.join();
+            stopping_ = false;
+        } else {
+            device_.Close();
+        }
+        lastData_.reset();
+        background_ = false;
+    }
+
+  private:
+    void Submit(Request request) {
+        if (!background_) {
+            device_.Play(request);
+            return;
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            pending_ = std::move(request);
+        }
+        if (!worker_.joinable()) {
+            worker_ = std::thread([this] { Run(); });
+        }
+        wake_.notify_one();
+    }
+
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || pending_.has_value(); });
+            if (stopping_) {
+                break;
+            }
+            const Request request = std::move(*pending_);
+            pending_.reset();
+            lock.unlock();
+            device_.Play(request);
+            lock.lock();
+        }
+        lock.unlock();
+        device_.Close();
+    }
+
+    Device device_;
+    bool background_ = false;
+    std::shared_ptr<const std::string> lastData_;  // what the last PlayData was given
+
+    std::thread worker_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<Request> pending_;  // guarded by mutex_
+    bool stopping_ = false;           // guarded by mutex_
 };
 
 Player& ThePlayer() {
@@ -134,6 +270,10 @@ void PlaySoundData(const std::string& data) {
 
 void PlaySoundFile(const std::string& path) {
     ThePlayer().PlayFile(path);
+}
+
+void PlaySoundsInBackground() {
+    ThePlayer().UseThread();
 }
 
 void ShutdownSound() {

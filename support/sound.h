@@ -14,7 +14,13 @@ void PlaySoundData(const std::string& data);
 // Plays a WAV file by path; missing or unplayable: silence.
 void PlaySoundFile(const std::string& path);
 
-// Closes the audio device (at exit, and for tests).
+// From now on the device is opened and sounds are decoded and started on a thread of their own,
+// so that no window waits for audio. The program asks for this at start; without it, each call
+// does its work before it returns.
+void PlaySoundsInBackground();
+
+// Closes the audio device (at exit, and for tests); calls are then handled on the caller's
+// thread again.
 void ShutdownSound();
 
 // Returns once `seconds` have passed on a monotonic clock, handling window events meanwhile;

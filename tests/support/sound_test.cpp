@@ -180,6 +180,28 @@ TEST_F(Sound, TheSameSoundStartsAgainFromItsBeginning) {
     EXPECT_EQ(played.Others(), 0) << "one voice";
 }
 
+// The program has sounds opened, decoded and started on a thread of their own.
+TEST_F(Sound, OnTheirOwnThreadSoundsPlayWholeAndCutEachOtherOff) {
+    PlaySoundsInBackground();
+    std::string bytes = Wav(1.0, kHigh);
+    PlaySoundData(bytes);
+    bytes.assign(bytes.size(), '\x7f');  // handed over: the caller's bytes may change
+    std::this_thread::sleep_for(150ms);
+    PlaySoundFile(folder_.Write("APPLAUS.WAV", Wav(0.3, kLow)));
+    std::this_thread::sleep_for(600ms);
+    const Recording played = Played();
+    ASSERT_GT(played.rate, 0) << "the device did not open";
+    EXPECT_GT(played.Count(kHigh), 0);
+    EXPECT_LT(played.Seconds(played.Count(kHigh)), 0.6);
+    EXPECT_NEAR(played.Seconds(played.Count(kLow)), 0.3, 0.01);
+    EXPECT_LT(played.Last(kHigh), played.First(kLow));
+    EXPECT_EQ(played.Others(), 0) << "one voice";
+
+    // Shutting down returns to the caller's thread: the device is open when the call returns.
+    PlaySoundData(Wav(0.05, kHigh));
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
 TEST_F(Sound, StartsOnlyAudioAndLeavesTheSignalsAlone) {
     PlaySoundData(Wav(0.05, kHigh));
     // Audio brings SDL's event queue with it, nothing else.
