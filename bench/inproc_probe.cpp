@@ -6,9 +6,10 @@
 //   tollvane_bench_inproc start
 //       where the time goes from main() to the splash's first frame, and any event that took
 //       long on the way
-//   tollvane_bench_inproc play [--deals N] [--clicks N] [--sounds N]
+//   tollvane_bench_inproc play [--deals N] [--clicks N] [--sounds N] [--silences N]
 //       CPU of a deal, a slot click handled and repainted, the PlaySoundData call, and the wait
-//       from that call until the mixer first mixes the sound
+//       from that call until the mixer first mixes the sound, also after a silence long enough
+//       for the device to be closed
 //
 // Prints `key value` lines. Needs a display (the benchmark runs it under Xvfb).
 
@@ -240,7 +241,7 @@ void PostMix(void*, Uint8*, int length) {
     }
 }
 
-int RunPlay(int deals, int clicks, int sounds) {
+int RunPlay(int deals, int clicks, int sounds, int silences) {
     Program program;
     program.Start();
     QTest::qWait(300);
@@ -326,9 +327,13 @@ int RunPlay(int deals, int clicks, int sounds) {
         QTest::qWait(3);
     }
 
-    // From the call to the mixer's first pass over the new sound, which then goes to the device.
+    // From the call to the mixer's first pass over the new sound, which then goes to the device:
+    // while the device is open, and after a silence in which the sound thread has closed it.
     Sample mixWait;
+    Sample mixWaitAfterSilence;
     Sample mixerPlay;
+    tollvane::PlaySoundData(vars.DealSound);
+    QTest::qWait(50);  // the sound thread has opened the device; it stays open for a second
     int frequency = 0;
     Uint16 format = 0;
     int channels = 0;
@@ -342,7 +347,6 @@ int RunPlay(int deals, int clicks, int sounds) {
             Mix_HaltChannel(0);
             Mix_PlayChannel(0, chunk, 0);
             mixerPlay.Add(Ms(before, Clock::now()));
-            QTest::qWait(3);
         }
         Mix_HaltChannel(0);
         if (chunk != nullptr) {
@@ -350,19 +354,25 @@ int RunPlay(int deals, int clicks, int sounds) {
         }
 
         Mix_SetPostMix(PostMix, nullptr);
-        for (int i = 0; i < std::max(5, sounds / 10); ++i) {
-            QTest::qWait(150);  // the last sound has ended
+        const auto measure = [&](Sample& into, int quietMs) {
+            QTest::qWait(quietMs);
             mixedAt = 0;
             armed = true;
             const auto before = Clock::now();
             tollvane::PlaySoundData(vars.DealSound);
-            while (mixedAt == 0 && Ms(before, Clock::now()) < 500) {
+            while (mixedAt == 0 && Ms(before, Clock::now()) < 2000) {
                 SDL_Delay(1);
             }
             armed = false;
             if (mixedAt != 0) {
-                mixWait.Add(Ms(before, Clock::time_point(Clock::duration(mixedAt.load()))));
+                into.Add(Ms(before, Clock::time_point(Clock::duration(mixedAt.load()))));
             }
+        };
+        for (int i = 0; i < std::max(5, sounds / 10); ++i) {
+            measure(mixWait, 150);  // the last sound has ended, the device is still open
+        }
+        for (int i = 0; i < silences; ++i) {
+            measure(mixWaitAfterSilence, 1600);
         }
         Mix_SetPostMix(nullptr, nullptr);
     }
@@ -385,6 +395,7 @@ int RunPlay(int deals, int clicks, int sounds) {
         std::printf("audio_period_ms %.3f\n", period);
         std::printf("audio_mix_wait_ms %.3f\n", mixWait.Median());
         std::printf("audio_mix_wait_worst_ms %.3f\n", mixWait.Worst());
+        std::printf("audio_mix_wait_after_silence_ms %.3f\n", mixWaitAfterSilence.Median());
     } else {
         std::printf("audio_driver none\n");
     }
@@ -404,7 +415,9 @@ int IntOption(int argc, char** argv, const char* name, int fallback) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        Fail("usage: tollvane_bench_inproc board | play [--deals N] [--clicks N] [--sounds N]");
+        Fail(
+            "usage: tollvane_bench_inproc start | board | play [--deals N] [--clicks N] "
+            "[--sounds N] [--silences N]");
     }
     const auto mainEntered = Clock::now();
     const std::string mode = argv[1];
@@ -420,7 +433,7 @@ int main(int argc, char** argv) {
     } else if (mode == "play") {
         status =
             RunPlay(IntOption(argc, argv, "--deals", 5), IntOption(argc, argv, "--clicks", 200),
-                    IntOption(argc, argv, "--sounds", 200));
+                    IntOption(argc, argv, "--sounds", 200), IntOption(argc, argv, "--silences", 3));
     } else {
         Fail("unknown mode");
     }

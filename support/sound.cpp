@@ -28,6 +28,11 @@ namespace {
 constexpr int kChunkFrames = 256;
 constexpr int kChannel = 0;
 constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
+// An open device costs CPU even in silence (SDL mixes and hands over a buffer every period),
+// so the sound thread closes it once nothing has played for this long.
+constexpr std::chrono::seconds kSilenceBeforeClose{1};
+
+using Seconds = std::chrono::duration<double>;
 
 // The mixer and SDL, loaded when the first sound plays. Linked in, they and the forty-odd
 // libraries they bring (decoders, sound servers) were loaded before the first window could
@@ -45,6 +50,7 @@ struct Mixer {
     decltype(&Mix_PlayChannelTimed) PlayChannelTimed = nullptr;
     decltype(&Mix_FreeChunk) FreeChunk = nullptr;
     decltype(&Mix_CloseAudio) CloseAudio = nullptr;
+    decltype(&Mix_QuerySpec) QuerySpec = nullptr;
 
     // False when the library or one of its functions is missing. It is never unloaded.
     bool Load() {
@@ -63,7 +69,7 @@ struct Mixer {
                find(OpenAudio, "Mix_OpenAudio") && find(AllocateChannels, "Mix_AllocateChannels") &&
                find(HaltChannel, "Mix_HaltChannel") && find(LoadWAV_RW, "Mix_LoadWAV_RW") &&
                find(PlayChannelTimed, "Mix_PlayChannelTimed") && find(FreeChunk, "Mix_FreeChunk") &&
-               find(CloseAudio, "Mix_CloseAudio");
+               find(CloseAudio, "Mix_CloseAudio") && find(QuerySpec, "Mix_QuerySpec");
     }
 };
 
@@ -76,9 +82,10 @@ struct Request {
 // Everything that touches the mixer; used from one thread at a time.
 class Device {
   public:
-    void Play(const Request& request) {
+    // Returns how long the sound that it started lasts; zero when none started.
+    Seconds Play(const Request& request) {
         if (!Open()) {
-            return;
+            return Seconds::zero();
         }
         mixer_.HaltChannel(kChannel);
         if (request.data) {
@@ -92,13 +99,14 @@ class Device {
                         : nullptr;
                 decodedFrom_ = request.data;
             }
-            Start(dataChunk_);
-        } else {
-            FreeChunk(fileChunk_);
-            fileChunk_ = Decode(mixer_.RWFromFile(request.path.c_str(), "rb"));
-            Start(fileChunk_);
+            return Start(dataChunk_);
         }
+        FreeChunk(fileChunk_);
+        fileChunk_ = Decode(mixer_.RWFromFile(request.path.c_str(), "rb"));
+        return Start(fileChunk_);
     }
+
+    bool IsOpen() const { return state_ == State::Open; }
 
     // SDL_mixer 2.6 leaks the stream it was told to close when the data is too short to
     // recognise, so the stream is always closed here instead.
@@ -151,15 +159,22 @@ class Device {
                 return false;
             }
             mixer_.AllocateChannels(1);
+            int frequency = 0;
+            Uint16 format = 0;
+            int channels = 0;
+            mixer_.QuerySpec(&frequency, &format, &channels);
+            bytesPerSecond_ = frequency * channels * (SDL_AUDIO_BITSIZE(format) / 8);
             state_ = State::Open;
         }
         return state_ == State::Open;
     }
 
-    void Start(Mix_Chunk* chunk) {
-        if (chunk != nullptr) {
-            mixer_.PlayChannelTimed(kChannel, chunk, 0, -1);
+    Seconds Start(Mix_Chunk* chunk) {
+        if (chunk == nullptr || mixer_.PlayChannelTimed(kChannel, chunk, 0, -1) < 0 ||
+            bytesPerSecond_ <= 0) {
+            return Seconds::zero();
         }
+        return Seconds(static_cast<double>(chunk->alen) / bytesPerSecond_);
     }
 
     void FreeChunk(Mix_Chunk*& chunk) {
@@ -172,6 +187,7 @@ class Device {
     Mixer mixer_;
     bool loaded_ = false;
     State state_ = State::Closed;
+    int bytesPerSecond_ = 0;                          // of the open device
     std::shared_ptr<const std::string> decodedFrom_;  // the bytes dataChunk_ was decoded from
     Mix_Chunk* dataChunk_ = nullptr;
     Mix_Chunk* fileChunk_ = nullptr;
@@ -227,16 +243,31 @@ class Player {
     }
 
     void Run() {
+        using Clock = std::chrono::steady_clock;
+        const auto woken = [this] { return stopping_ || pending_.has_value(); };
+        bool open = false;
+        Clock::time_point closeAt;
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || pending_.has_value(); });
+            if (!open) {
+                wake_.wait(lock, woken);
+            } else if (!wake_.wait_until(lock, closeAt, woken)) {
+                lock.unlock();
+                device_.Close();
+                lock.lock();
+                open = false;
+                continue;
+            }
             if (stopping_) {
                 break;
             }
             const Request request = std::move(*pending_);
             pending_.reset();
             lock.unlock();
-            device_.Play(request);
+            const Seconds length = device_.Play(request);
+            open = device_.IsOpen();
+            closeAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(length) +
+                      kSilenceBeforeClose;
             lock.lock();
         }
         lock.unlock();

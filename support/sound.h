@@ -15,8 +15,8 @@ void PlaySoundData(const std::string& data);
 void PlaySoundFile(const std::string& path);
 
 // From now on the device is opened and sounds are decoded and started on a thread of their own,
-// so that no window waits for audio. The program asks for this at start; without it, each call
-// does its work before it returns.
+// so that no window waits for audio, and the device is closed after a second of silence. The
+// program asks for this at start; without it, each call does its work before it returns.
 void PlaySoundsInBackground();
 
 // Closes the audio device (at exit, and for tests); calls are then handled on the caller's

@@ -202,6 +202,21 @@ TEST_F(Sound, OnTheirOwnThreadSoundsPlayWholeAndCutEachOtherOff) {
     EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
+// In silence an open device still costs CPU every period: the sound thread closes it.
+TEST_F(Sound, OnTheirOwnThreadTheDeviceClosesInSilenceAndOpensForTheNextSound) {
+    PlaySoundsInBackground();
+    PlaySoundData(Wav(0.05, kHigh));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "open just after a sound";
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "closed after a second of silence";
+
+    PlaySoundFile(folder_.Write("26.WAV", Wav(0.3, kLow)));
+    std::this_thread::sleep_for(500ms);
+    const Recording played = Played();
+    EXPECT_NEAR(played.Seconds(played.Count(kLow)), 0.3, 0.01);
+}
+
 TEST_F(Sound, StartsOnlyAudioAndLeavesTheSignalsAlone) {
     PlaySoundData(Wav(0.05, kHigh));
     // Audio brings SDL's event queue with it, nothing else.
