@@ -100,7 +100,7 @@ class MessageWatch final : public QObject {
 
 class Driver {
   public:
-    Driver(std::string mode) : mode_(std::move(mode)), rng_(20240611) {
+    explicit Driver(std::string mode) : mode_(std::move(mode)), rng_(20240611) {
         deck_ = WinnableDeck(rng_, plan_);
         scripted_.SetDraws(DrawsFor(deck_));
     }
@@ -154,6 +154,9 @@ class Driver {
     }
 
     void Close() { board_.reset(); }
+
+    // True when the run ended with the Exit command, which ends the program by itself.
+    bool ExitedByMenu() const { return exitByMenu_; }
 
   private:
     ImageElement* Element(const QString& name) {
@@ -423,10 +426,6 @@ class Driver {
         throw Failure("cannot hold at " + moment);
     }
 
-  public:
-    bool exitByMenu_ = false;
-
-  private:
     // Seeded draws that can be switched to a fixed script.
     class SwitchableRandom final : public RandomSource {
       public:
@@ -467,6 +466,7 @@ class Driver {
     long long aboutChars_ = -1;
     long rss10_ = -1;
     long rssEnd_ = -1;
+    bool exitByMenu_ = false;
 };
 
 }  // namespace
@@ -498,7 +498,7 @@ int main(int argc, char** argv) {
     int status = 0;
     QTimer::singleShot(0, [&] {
         status = driver.Run();
-        if (status != 0 || !driver.exitByMenu_) {
+        if (status != 0 || !driver.ExitedByMenu()) {
             QApplication::exit(status);
         }
     });
