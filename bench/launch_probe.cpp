@@ -1,12 +1,14 @@
 // tollvane_bench_launch: times a program's start from outside, as the X server sees it.
 //
-//   tollvane_bench_launch [--click X,Y] [--idle SECONDS] [--timeout SECONDS] -- PROGRAM [ARGS...]
+//   tollvane_bench_launch [--click X,Y] [--idle SECONDS] [--settle SECONDS] [--timeout SECONDS]
+//                         -- PROGRAM [ARGS...]
 //
 // Starts PROGRAM and waits for its first top-level window to be mapped and painted (a frame
 // with real content, seen through the DAMAGE extension). With neither --click nor --idle it
 // then waits for the program to end and reports its peak memory. With --click it clicks at X,Y
 // of that window and waits for the next top-level window to be painted. Then it reports the
-// program's peak memory and, with --idle, the CPU the program uses while left alone, and ends
+// program's peak memory and, with --idle, the CPU the program uses while left alone for that
+// long, counted from --settle seconds (default 3) after the last window appeared; then it ends
 // the program.
 // Prints `key value` lines. Works with or without a window manager.
 
@@ -51,6 +53,7 @@ struct Options {
     int clickX = 0;
     int clickY = 0;
     double idleSeconds = 0;
+    double settleSeconds = 3;
     double timeoutSeconds = 30;
     std::vector<char*> command;
 };
@@ -71,6 +74,8 @@ Options Parse(int argc, char** argv) {
             }
         } else if (arg == "--idle") {
             options.idleSeconds = std::atof(value);
+        } else if (arg == "--settle") {
+            options.settleSeconds = std::atof(value);
         } else if (arg == "--timeout") {
             options.timeoutSeconds = std::atof(value);
         } else {
@@ -81,7 +86,9 @@ Options Parse(int argc, char** argv) {
         options.command.push_back(argv[i]);
     }
     if (options.command.empty()) {
-        Fail("usage: tollvane_bench_launch [--click X,Y] [--idle S] [--timeout S] -- PROGRAM");
+        Fail(
+            "usage: tollvane_bench_launch [--click X,Y] [--idle S] [--settle S] [--timeout S] -- "
+            "PROGRAM");
     }
     options.command.push_back(nullptr);
     return options;
@@ -133,13 +140,13 @@ long long CpuTicks(pid_t pid) {
     return utime + stime;
 }
 
-// Times any thread of the process was woken (switches in plus preemptions).
-long long Wakeups(pid_t pid) {
-    long long total = 0;
+// Times each thread of the process was woken (switches in plus preemptions), by thread id.
+std::map<std::string, long long> Wakeups(pid_t pid) {
+    std::map<std::string, long long> counts;
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     DIR* dir = opendir(tasks.c_str());
     if (dir == nullptr) {
-        return -1;
+        return counts;
     }
     while (dirent* entry = readdir(dir)) {
         if (entry->d_name[0] == '.') {
@@ -150,12 +157,23 @@ long long Wakeups(pid_t pid) {
         while (std::getline(status, line)) {
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
                 line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
-                total += std::atoll(line.substr(line.find(':') + 1).c_str());
+                counts[entry->d_name] += std::atoll(line.substr(line.find(':') + 1).c_str());
             }
         }
     }
     closedir(dir);
-    return total;
+    return counts;
+}
+
+// Adds the wake-ups since `last` to `total` and moves `last` on. Read often, so that a thread
+// that ends in between is counted up to shortly before its end.
+void CountWakeups(pid_t pid, std::map<std::string, long long>& last, long long& total) {
+    const auto now = Wakeups(pid);
+    for (const auto& [thread, count] : now) {
+        const auto before = last.find(thread);
+        total += count - (before == last.end() ? 0 : before->second);
+    }
+    last = now;
 }
 
 long long PeakMemoryKb(pid_t pid) {
@@ -333,18 +351,21 @@ int main(int argc, char** argv) {
     std::printf("hwm_kb %lld\n", PeakMemoryKb(child));
 
     if (options.idleSeconds > 0) {
-        // Let what the start or the click set going (a sound, a repaint) end before the quiet.
-        usleep(1500000);
+        // What the start set going ends first: the repaint, the splash sound and the sound
+        // device, which the program closes a second after the last sound.
+        usleep(static_cast<useconds_t>(options.settleSeconds * 1e6));
         const long long ticks = CpuTicks(child);
-        const long long wakeups = Wakeups(child);
+        auto threads = Wakeups(child);
+        long long wakeups = 0;
         const auto quietEnd =
             Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                std::chrono::duration<double>(options.idleSeconds));
         while (Clock::now() < quietEnd) {
             watcher.Next(100);
+            CountWakeups(child, threads, wakeups);
         }
         std::printf("idle_ticks %lld\n", CpuTicks(child) - ticks);
-        std::printf("idle_wakeups %lld\n", Wakeups(child) - wakeups);
+        std::printf("idle_wakeups %lld\n", wakeups);
         std::printf("hwm_after_idle_kb %lld\n", PeakMemoryKb(child));
     }
 
