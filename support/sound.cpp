@@ -51,6 +51,7 @@ struct Mixer {
     decltype(&Mix_FreeChunk) FreeChunk = nullptr;
     decltype(&Mix_CloseAudio) CloseAudio = nullptr;
     decltype(&Mix_QuerySpec) QuerySpec = nullptr;
+    decltype(&SDL_TLSCleanup) TLSCleanup = nullptr;
 
     // False when the library or one of its functions is missing. It is never unloaded.
     bool Load() {
@@ -69,7 +70,8 @@ struct Mixer {
                find(OpenAudio, "Mix_OpenAudio") && find(AllocateChannels, "Mix_AllocateChannels") &&
                find(HaltChannel, "Mix_HaltChannel") && find(LoadWAV_RW, "Mix_LoadWAV_RW") &&
                find(PlayChannelTimed, "Mix_PlayChannelTimed") && find(FreeChunk, "Mix_FreeChunk") &&
-               find(CloseAudio, "Mix_CloseAudio") && find(QuerySpec, "Mix_QuerySpec");
+               find(CloseAudio, "Mix_CloseAudio") && find(QuerySpec, "Mix_QuerySpec") &&
+               find(TLSCleanup, "SDL_TLSCleanup");
     }
 };
 
@@ -132,6 +134,14 @@ class Device {
         decodedFrom_.reset();
         if (state_ != State::NoLibrary) {
             state_ = State::Closed;
+        }
+    }
+
+    // SDL keeps per-thread data (its error text) for any thread that calls it; a thread that SDL
+    // did not start must free it before it ends.
+    void LeaveThread() {
+        if (loaded_) {
+            mixer_.TLSCleanup();
         }
     }
 
@@ -272,6 +282,7 @@ class Player {
         }
         lock.unlock();
         device_.Close();
+        device_.LeaveThread();
     }
 
     Device device_;
