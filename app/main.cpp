@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
     QApplication::setApplicationName(QStringLiteral("Tollvane"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillmark.Tollvane"));
 
     tollvane::PlaySoundsInBackground();
     tollvane::Module1 vars;
