@@ -90,7 +90,9 @@ class Sound : public testing::Test {
     // Waits for the sound to end, closes the device and reads what it played.
     Recording Played() {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (Mix_Playing(-1) > 0 && std::chrono::steady_clock::now() < deadline) {
+        // Mix_Playing reads freed channels once the mixer is closed: ask only while it is open.
+        while (Mix_QuerySpec(nullptr, nullptr, nullptr) != 0 && Mix_Playing(-1) > 0 &&
+               std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(10ms);
         }
         Recording recording;
@@ -275,7 +277,7 @@ TEST_F(Sound, WithoutADeviceEverythingStaysSilent) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     PlaySoundData(wav);
     EXPECT_FALSE(std::filesystem::exists(record_));
-    EXPECT_EQ(Mix_Playing(-1), 0);
+    EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "the mixer is not open";
 }
 
 }  // namespace
