@@ -7,7 +7,6 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -15,76 +14,16 @@
 #include "board/frm_board.h"
 #include "board/image_element.h"
 #include "support/program_folder.h"
+#include "tests/common/deals.h"
 
 namespace tollvane {
 namespace {
 
-// Makes every shuffle produce `order` (deck positions 1..52): the first pass leaves the deck
-// as filled, the second picks each position's card in turn.
-class ScriptedDeck final : public RandomSource {
-public:
-    explicit ScriptedDeck(std::vector<Card> order) {
-        draws_.assign(51, 0.0f);
-        std::vector<Card> deck(53);
-        for (Card i = 1; i <= 52; ++i) {
-            deck[i] = i;
-        }
-        for (int j = 1; j <= 51; ++j) {
-            int k = j;
-            while (deck[k] != order[j - 1]) {
-                ++k;
-            }
-            draws_.push_back(k == j ? 0.0f : (k - j - 0.25f) / static_cast<float>(52 - j));
-            std::swap(deck[j], deck[k]);
-        }
-    }
-    void Reseed() override { next_ = 0; }
-    float Draw() override { return next_ < draws_.size() ? draws_[next_++] : 0.0f; }
-
-private:
-    std::vector<float> draws_;
-    std::size_t next_ = 0;
-};
-
-Card CardOf(int suit, int rank) { return static_cast<Card>(13 * suit + rank); }
-
-// Columns are played bottom to top, left to right: 2 up to King, a stock Ace, 2 up to King,
-// a stock Ace, 2 up to Queen. Ranks 2..12 are used three times, Kings twice, Aces on the pile.
-std::vector<Card> WinnableOrder() {
-    std::map<int, int> nextSuit;
-    const auto take = [&](int rank) { return CardOf(nextSuit[rank]++, rank); };
-    std::vector<int> playRanks;
-    for (int chain = 0; chain < 3; ++chain) {
-        for (int rank = 2; rank <= (chain < 2 ? 13 : 12); ++rank) {
-            playRanks.push_back(rank);
-        }
-    }
-    std::vector<Card> order(52, 0);
-    std::size_t play = 0;
-    for (int column = 0; column < 7; ++column) {
-        for (int row = 4; row >= 0; --row) {
-            order[column * 5 + row] = take(playRanks[play++]);
-        }
-    }
-    order[35] = take(1);
-    order[36] = take(1);
-    order[37] = take(1);
-    std::vector<bool> used(53, false);
-    for (Card c : order) {
-        used[c] = true;
-    }
-    std::size_t position = 38;
-    for (Card c = 1; c <= 52; ++c) {
-        if (!used[c]) {
-            order[position++] = c;
-        }
-    }
-    return order;
-}
-
 class BoardTest : public testing::Test {
 protected:
-    explicit BoardTest(std::vector<Card> order = WinnableOrder()) : deck_(std::move(order)) {}
+    // Columns are played bottom to top, left to right: 2 up to King, a stock Ace, 2 up to King,
+    // a stock Ace, 2 up to Queen.
+    BoardTest() : deck_(DrawsFor(ChainDeal(nullptr).deck)) {}
 
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
@@ -116,7 +55,7 @@ protected:
 
     QTemporaryDir folder_;
     Module1 vars_;
-    ScriptedDeck deck_;
+    ScriptedRandom deck_;
     std::unique_ptr<frm_board> board_;
 };
 

@@ -5,10 +5,6 @@
 
 namespace tollvane {
 
-State Snapshot(const Game& game) {
-    return {game.Vars(), game.Board()};
-}
-
 namespace {
 
 std::string PictureText(std::int16_t picture) {
@@ -128,7 +124,7 @@ std::vector<Card> DeckWith(std::initializer_list<std::pair<int, Card>> placed) {
     return deck;
 }
 
-WinningDeal MakeWinningDeal() {
+WinnableDeal MakeWinningDeal() {
     // Ranks up to the Queen, down to the Ace, up again and two steps down: 36 cards, no rank
     // more than four times, each one off its neighbour.
     std::vector<int> walk;
@@ -144,34 +140,13 @@ WinningDeal MakeWinningDeal() {
     walk.push_back(11);
     walk.push_back(10);
 
-    WinningDeal deal;
+    std::vector<std::int16_t> plan;
     for (std::int16_t column = 1; column <= kColumnCount; ++column) {
         for (std::int16_t slot = 5 * column; slot > 5 * column - 5; --slot) {
-            deal.play_order.push_back(slot);
+            plan.push_back(slot);
         }
     }
-    std::array<int, 14> suits_used{};
-    auto next_card = [&](int rank) {
-        return CardOf(rank, static_cast<Suit>(suits_used.at(rank)++));
-    };
-    deal.deck = std::vector<Card>(kCardCount + 1, 0);
-    std::array<bool, kCardCount + 1> used{};
-    auto place = [&](std::size_t position, Card card) {
-        deal.deck[position] = card;
-        used[card] = true;
-    };
-    place(36, next_card(walk[0]));
-    for (std::size_t i = 0; i < deal.play_order.size(); ++i) {
-        place(deal.play_order[i], next_card(walk[i + 1]));
-    }
-    Card next = 1;
-    for (std::size_t position = 37; position <= kCardCount; ++position) {
-        while (used[next]) {
-            ++next;
-        }
-        place(position, next);
-    }
-    return deal;
+    return LayOut(std::move(plan), walk, nullptr);
 }
 
 }  // namespace tollvane

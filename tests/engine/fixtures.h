@@ -4,30 +4,15 @@
 #include <functional>
 #include <initializer_list>
 #include <ostream>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/game.h"
+#include "tests/common/deals.h"
+#include "tests/common/game_invariants.h"
 
 namespace tollvane {
-
-enum Suit { kSpades, kDiamonds, kClubs, kHearts };
-
-constexpr Card CardOf(int rank, Suit suit) {
-    return static_cast<Card>(suit * 13 + rank);
-}
-
-// Everything a game operation may change.
-struct State {
-    Module1 vars;
-    BoardModel board;
-
-    friend bool operator==(const State&, const State&) = default;
-};
-
-State Snapshot(const Game& game);
 
 // One line per part: variables, the seven columns top to bottom ("(n)" hidden, "n*" enabled),
 // then stock, pile, undo store, undo button and counter.
@@ -63,17 +48,6 @@ class RecordingServices final : public GameServices {
     void Record(ServiceCall::Kind kind, std::string sound, float seconds);
 };
 
-// Endless reproducible draws; Reseed() does not restart them, so each deal differs.
-class StreamRandom final : public RandomSource {
-  public:
-    explicit StreamRandom(std::uint64_t seed) : engine_(seed) {}
-    void Reseed() override {}
-    float Draw() override { return static_cast<float>(engine_() >> 40) * 0x1.0p-24f; }
-
-  private:
-    std::mt19937_64 engine_;
-};
-
 // The board window after its start-up: counter "52", dealing sound loaded, InitNewGame run and
 // GameOver set; every shuffle deals `deck` until told otherwise.
 struct Table {
@@ -95,10 +69,7 @@ std::vector<Card> DeckWith(std::initializer_list<std::pair<int, Card>> placed);
 
 // A deal whose 35 board cards all play, column by column from the bottom, onto the first stock
 // card without turning another. No King is on the board.
-struct WinningDeal {
-    std::vector<Card> deck;
-    std::vector<std::int16_t> play_order;  // slots 5, 4, .., 1, 10, .., 31
-};
-WinningDeal MakeWinningDeal();
+// Its plan: slots 5, 4, .., 1, 10, .., 31.
+WinnableDeal MakeWinningDeal();
 
 }  // namespace tollvane

@@ -18,9 +18,9 @@ bool IsBottom(int slot) {
 }
 
 // Plays the deal's moves [from, to).
-void Play(Table& t, const WinningDeal& deal, std::size_t from, std::size_t to) {
+void Play(Table& t, const WinnableDeal& deal, std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
-        const std::int16_t slot = deal.play_order[i];
+        const std::int16_t slot = deal.plan[i];
         const std::int16_t top = t.vars.TopRank;
         t.game.img_row1_Click(slot);
         ASSERT_NE(t.vars.TopRank, top) << "slot " << slot << " did not play";
@@ -203,12 +203,12 @@ TEST(Stock, EachClickTurnsTheNextCardUntilTheSixteenthEmptiesIt) {
 }
 
 TEST(Stock, DoesNothingWhileNoGameIsInProgress) {
-    const WinningDeal deal = MakeWinningDeal();
+    const WinnableDeal deal = MakeWinningDeal();
     const std::vector<std::pair<const char*, std::function<void(Table&)>>> rows = {
         {"before the first deal", [](Table&) {}},
         {"after a win with cards left", [&deal](Table& t) {
              t.game.mnu_deal_Click();
-             Play(t, deal, 0, deal.play_order.size());
+             Play(t, deal, 0, deal.plan.size());
          }}};
     for (const auto& [name, setup] : rows) {
         SCOPED_TRACE(name);
@@ -318,7 +318,7 @@ TEST(Move, CoveredAndPlayedSlotsTakeNoClicks) {
 }
 
 TEST(Undo, TakesBackOnlyTheLatestMove) {
-    const WinningDeal deal = MakeWinningDeal();
+    const WinnableDeal deal = MakeWinningDeal();
     Table t(deal.deck);
     t.game.mnu_deal_Click();
     Play(t, deal, 0, 1);
@@ -329,7 +329,7 @@ TEST(Undo, TakesBackOnlyTheLatestMove) {
 
     EXPECT_EQ(t.services.Kinds(), Kinds{Kind::kSound});
     State expected = after_first;
-    expected.vars.UndoSlot = deal.play_order[1];
+    expected.vars.UndoSlot = deal.plan[1];
     expected.vars.UndoTopRank = after_first.vars.TopRank;
     expected.board.img_undobuffer.picture = after_first.board.img_dealt.picture;
     expected.board.img_undo.visible = false;
@@ -342,7 +342,7 @@ TEST(Undo, TakesBackOnlyTheLatestMove) {
 }
 
 TEST(Undo, EndsWithTheNextStockCard) {
-    const WinningDeal deal = MakeWinningDeal();
+    const WinnableDeal deal = MakeWinningDeal();
     Table t(deal.deck);
     t.game.mnu_deal_Click();
     Play(t, deal, 0, 1);
@@ -356,7 +356,7 @@ TEST(Undo, EndsWithTheNextStockCard) {
 }
 
 TEST(Undo, PutsTheCardBackAndItPlaysAgainAtOnce) {
-    const WinningDeal deal = MakeWinningDeal();
+    const WinnableDeal deal = MakeWinningDeal();
     struct Row {
         const char* name;
         std::size_t moves;  // down column 1; the last one is taken back
@@ -366,7 +366,7 @@ TEST(Undo, PutsTheCardBackAndItPlaysAgainAtOnce) {
         Table t(deal.deck);
         t.game.mnu_deal_Click();
         Play(t, deal, 0, row.moves - 1);
-        const std::int16_t x = deal.play_order[row.moves - 1];
+        const std::int16_t x = deal.plan[row.moves - 1];
         const State before = Snapshot(t.game);
         Play(t, deal, row.moves - 1, row.moves);
         const State played = Snapshot(t.game);
@@ -398,11 +398,11 @@ TEST(Undo, PutsTheCardBackAndItPlaysAgainAtOnce) {
 }
 
 TEST(Win, TheLastBoardCardWinsWithCardsLeftInTheStock) {
-    const WinningDeal deal = MakeWinningDeal();
+    const WinnableDeal deal = MakeWinningDeal();
     Table t(deal.deck);
     t.game.mnu_deal_Click();
-    for (std::size_t i = 0; i + 1 < deal.play_order.size(); ++i) {
-        const std::int16_t x = deal.play_order[i];
+    for (std::size_t i = 0; i + 1 < deal.plan.size(); ++i) {
+        const std::int16_t x = deal.plan[i];
         SCOPED_TRACE(x);
         t.services.calls.clear();
         t.game.img_row1_Click(x);
@@ -417,11 +417,11 @@ TEST(Win, TheLastBoardCardWinsWithCardsLeftInTheStock) {
     EXPECT_EQ(t.vars.GameOver, kFalse);
 
     t.services.calls.clear();
-    t.game.img_row1_Click(deal.play_order.back());
+    t.game.img_row1_Click(deal.plan.back());
     ASSERT_EQ(t.services.Kinds(), (Kinds{Kind::kSound, Kind::kWin}));
     const State& at_win = t.services.calls[1].state;
     EXPECT_EQ(at_win.vars.GameOver, kTrue);
-    EXPECT_EQ(at_win.board.img_dealt.picture, deal.deck[deal.play_order.back()]);
+    EXPECT_EQ(at_win.board.img_dealt.picture, deal.deck[deal.plan.back()]);
 
     const State won = Snapshot(t.game);
     EXPECT_EQ(won, at_win);
@@ -438,7 +438,7 @@ TEST(Win, TheLastBoardCardWinsWithCardsLeftInTheStock) {
 }
 
 TEST(Sound, EmptyDealingSoundPlaysNothing) {
-    const WinningDeal deal = MakeWinningDeal();
+    const WinnableDeal deal = MakeWinningDeal();
     Table t(deal.deck);
     t.vars.DealSound.clear();
     t.game.mnu_deal_Click();

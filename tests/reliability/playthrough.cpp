@@ -38,8 +38,8 @@
 #include "engine/module1.h"
 #include "support/program_folder.h"
 #include "support/sound.h"
-#include "tests/reliability/deals.h"
-#include "tests/reliability/game_invariants.h"
+#include "tests/common/deals.h"
+#include "tests/common/game_invariants.h"
 #include "windows/windows.h"
 
 namespace tollvane::reliability {
@@ -101,7 +101,9 @@ class MessageWatch final : public QObject {
 class Driver {
   public:
     explicit Driver(std::string mode) : mode_(std::move(mode)), rng_(20240611) {
-        deck_ = WinnableDeck(rng_, plan_);
+        const WinnableDeal deal = ChainDeal(&rng_);
+        deck_ = deal.deck;
+        plan_ = deal.plan;
         scripted_.SetDraws(DrawsFor(deck_));
     }
 
@@ -442,7 +444,7 @@ class Driver {
         }
 
       private:
-        SeededRandom seeded_{99};
+        StreamRandom seeded_{99};
         std::vector<float> script_;
         std::size_t next_ = 0;
     };

@@ -1,22 +1,14 @@
-#pragma once
-
-// Checks on the game state that need no test framework: the soak program and the board drivers
-// share them. Each returns an empty string when the state is sound, else what is wrong.
+#include "game_invariants.h"
 
 #include <array>
 #include <cstdint>
 #include <sstream>
-#include <string>
 
-#include "engine/board_model.h"
 #include "engine/cards.h"
-#include "engine/module1.h"
 
-namespace tollvane::reliability {
+namespace tollvane {
 
-// A compact picture of the state for failure messages: variables, then each column top to
-// bottom ("(n)" hidden, "n*" enabled), then stock, pile and undo.
-inline std::string DescribeState(const Module1& vars, const BoardModel& board) {
+std::string DescribeState(const Module1& vars, const BoardModel& board) {
     std::ostringstream out;
     out << "deck " << DeckText(vars.Deck) << "\nposition " << vars.DeckPosition << "/"
         << vars.DeckSize << " dealt " << vars.DealtRank << " top " << vars.TopRank << " undo "
@@ -36,10 +28,7 @@ inline std::string DescribeState(const Module1& vars, const BoardModel& board) {
     return out.str();
 }
 
-// What must hold in any state the player can see, whatever happened before: a permutation in
-// the deck, columns emptied from the bottom, only uncovered cards clickable, a counter that
-// matches the stock, and a pile whose top is a card that has left the board or the stock.
-inline std::string CheckGameState(const Module1& vars, const BoardModel& board) {
+std::string CheckGameState(const Module1& vars, const BoardModel& board) {
     std::ostringstream problems;
     const auto fail = [&](const std::string& what) { problems << what << "; "; };
 
@@ -125,4 +114,4 @@ inline std::string CheckGameState(const Module1& vars, const BoardModel& board) 
     return problems.str();
 }
 
-}  // namespace tollvane::reliability
+}  // namespace tollvane

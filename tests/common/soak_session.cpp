@@ -1,0 +1,292 @@
+#include "soak_session.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace tollvane {
+namespace {
+
+using Call = SoakServices::Call;
+using Calls = std::vector<Call>;
+
+void Require(bool condition, const std::string& what) {
+    if (!condition) {
+        throw SoakViolation(what);
+    }
+}
+
+}  // namespace
+
+void SoakServices::PlaySoundData(const std::string& data) {
+    Require(!data.empty(), "sound played from empty data");
+    calls.push_back(Call::kSound);
+}
+
+void SoakServices::Pause(float seconds) {
+    Require(seconds > 0, "a pause of no time");
+    calls.push_back(Call::kPause);
+    paused_for = seconds;
+    if (on_pause) {
+        on_pause();
+    }
+}
+
+SoakSession::SoakSession(std::uint64_t seed, bool winnable, SoakStats& stats)
+    : rng_(seed), stream_(seed), winnable_(winnable), stats_(stats) {
+    if (winnable_) {
+        // Both shapes: whole columns with the stock in the plan, and columns taken in turns.
+        deal_ = Roll(2) == 0 ? ChainDeal(&rng_) : WalkDeal(rng_);
+        scripted_.SetDraws(DrawsFor(deal_.deck));
+    }
+    services_.on_pause = [this] { ClickDuringDeal(); };
+    vars_.DealSound = "deal";
+    game_.InitNewGame();
+    vars_.GameOver = kTrue;
+}
+
+void SoakSession::Act() {
+    const State before = Snapshot(game_);
+    services_.calls.clear();
+    const int roll = Roll(100);
+    action_ = "?";
+    if (!in_game_) {
+        // Waiting: deal, or click where nothing may happen.
+        if (roll < (dealt_ ? 30 : 50)) {
+            Deal();
+        } else if (roll < 65) {
+            Stock(before);
+        } else if (roll < 80) {
+            UndoMove(before);
+        } else {
+            ClickSlot(before, RandomSlot());
+        }
+    } else if (roll < 2) {
+        Deal();
+    } else if (roll < 10) {
+        UndoMove(before);
+    } else if (roll < 20) {
+        ClickSlot(before, RandomSlot());
+    } else if (const int step = PlannedStep(); step >= 0 && Roll(10) < 9) {
+        if (step == 0) {
+            Stock(before);
+        } else {
+            ClickSlot(before, static_cast<std::int16_t>(step));
+        }
+    } else if (const std::int16_t slot = PlayableSlot(); slot != 0) {
+        ClickSlot(before, slot);
+    } else {
+        Stock(before);
+    }
+    ++stats_.actions;
+    CheckModel();
+    const std::string broken = CheckGameState(vars_, game_.Board());
+    Require(broken.empty(), broken);
+}
+
+std::string SoakSession::Describe() const {
+    return action_ + "\n" + DescribeState(vars_, game_.Board());
+}
+
+std::int16_t SoakSession::TopRankSeen() const {
+    return pile_.empty() ? 0 : RankOf(pile_.back());
+}
+
+bool SoakSession::Fits(std::int16_t slot) const {
+    const int rank = RankOf(vars_.Deck[slot]);
+    const int top = TopRankSeen();
+    return top != 13 && std::abs(rank - top) == 1;
+}
+
+// Only the lowest card still on the board in its column takes clicks.
+bool SoakSession::Uncovered(std::int16_t slot) const {
+    return on_board_[slot] && (RowOf(slot) == kRowCount || !on_board_[slot + 1]);
+}
+
+// The next step of the plan when the deal is the planned one and it still applies: a slot, 0 for
+// the stock, or -1.
+int SoakSession::PlannedStep() const {
+    if (!winnable_ || plan_step_ >= deal_.plan.size()) {
+        return -1;
+    }
+    const std::int16_t step = deal_.plan[plan_step_];
+    if (step == 0) {
+        return next_stock_ <= kCardCount ? 0 : -1;
+    }
+    return Uncovered(step) && Fits(step) ? step : -1;
+}
+
+// A random uncovered card that fits, or 0.
+std::int16_t SoakSession::PlayableSlot() {
+    std::vector<std::int16_t> playable;
+    for (std::int16_t s = 1; s <= kSlotCount; ++s) {
+        if (Uncovered(s) && Fits(s)) {
+            playable.push_back(s);
+        }
+    }
+    return playable.empty() ? std::int16_t{0} : playable[Roll(static_cast<int>(playable.size()))];
+}
+
+void SoakSession::ExpectUnchanged(const State& before) {
+    Require(Snapshot(game_) == before, "a refused action changed the state");
+    Require(services_.calls.empty(), "a refused action made noise");
+}
+
+void SoakSession::Deal() {
+    action_ = "deal";
+    game_.mnu_deal_Click();
+    ++stats_.deals;
+    Require(services_.calls == Calls{Call::kPause, Call::kSound, Call::kSound},
+            "a deal pauses, then sounds twice");
+    Require(services_.paused_for == 0.15f, "the deal's pause lasts 0.15 s");
+    Require(!game_.Dealing(), "deal still under way");
+    dealt_ = in_game_ = true;
+    pile_ = {vars_.Deck[36]};
+    next_stock_ = 37;
+    on_board_.fill(true);
+    before_move_.reset();
+    plan_step_ = 0;
+}
+
+void SoakSession::Stock(const State& before) {
+    action_ = "stock";
+    game_.img_deck_Click();
+    if (!in_game_ || next_stock_ > kCardCount) {
+        ExpectUnchanged(before);
+        return;
+    }
+    ++stats_.stock;
+    Require(services_.calls == Calls{Call::kSound}, "a stock card sounds once");
+    pile_.push_back(vars_.Deck[next_stock_++]);
+    before_move_.reset();
+    if (PlannedStep() == 0) {
+        ++plan_step_;
+    }
+}
+
+void SoakSession::UndoMove(const State& before) {
+    action_ = "undo";
+    game_.img_undo_DragDrop();
+    if (!in_game_ || !before_move_) {
+        ExpectUnchanged(before);
+        return;
+    }
+    ++stats_.undos;
+    Require(services_.calls == Calls{Call::kSound}, "an undo sounds once");
+    // Exactly the state before the move, but for the record of it and the hidden button.
+    State expected = *before_move_;
+    expected.vars.UndoSlot = before.vars.UndoSlot;
+    expected.vars.UndoTopRank = before.vars.UndoTopRank;
+    expected.board.img_undobuffer = before.board.img_undobuffer;
+    expected.board.img_undo.visible = false;
+    Require(Snapshot(game_) == expected, "undo did not restore the state before the move");
+    on_board_[before.vars.UndoSlot] = true;
+    pile_.pop_back();
+    before_move_.reset();
+    if (winnable_ && plan_step_ > 0 && deal_.plan[plan_step_ - 1] == before.vars.UndoSlot) {
+        --plan_step_;
+    }
+}
+
+void SoakSession::ClickSlot(const State& before, std::int16_t slot) {
+    action_ = "slot " + std::to_string(slot);
+    game_.img_row1_Click(slot);
+    // Blank slots before the first deal take clicks, but no rank fits 0.
+    if (!in_game_ || !Uncovered(slot) || !Fits(slot)) {
+        ++stats_.refused;
+        ExpectUnchanged(before);
+        return;
+    }
+    ++stats_.moves;
+    on_board_[slot] = false;
+    const bool win = std::find(on_board_.begin() + 1, on_board_.end(), true) == on_board_.end();
+    Require(services_.calls == (win ? Calls{Call::kSound, Call::kWin} : Calls{Call::kSound}),
+            win ? "a winning move sounds, then opens the win window" : "a move sounds once");
+    Require(vars_.UndoSlot == slot && vars_.UndoTopRank == TopRankSeen(), "undo record");
+    Require(game_.Board().img_undobuffer.picture == pile_.back(), "undo store");
+    pile_.push_back(vars_.Deck[slot]);
+    before_move_ = before;
+    if (winnable_ && plan_step_ < deal_.plan.size() && deal_.plan[plan_step_] == slot) {
+        ++plan_step_;
+    }
+    if (win) {
+        // Nothing follows the win window, so the model check after this action sees the state it
+        // opened on.
+        ++stats_.wins;
+        in_game_ = false;
+    }
+}
+
+// Clicks that come in during the deal's pause change nothing and make no sound.
+void SoakSession::ClickDuringDeal() {
+    Require(game_.Dealing() && vars_.DeckPosition == 35, "pause outside the deal");
+    Require(vars_.TopRank == 0 && vars_.GameOver == kFalse &&
+                game_.Board().img_dealt.picture == kNoPicture,
+            "the deal's pause comes after the layout");
+    const std::size_t calls = services_.calls.size();
+    for (int n = Roll(4); n > 0; --n) {
+        const State before = Snapshot(game_);
+        switch (Roll(4)) {
+            case 0:
+                game_.mnu_deal_Click();
+                break;
+            case 1:
+                game_.img_deck_Click();
+                break;
+            case 2:
+                game_.img_undo_DragDrop();
+                break;
+            default:
+                game_.img_row1_Click(RandomSlot());
+                break;
+        }
+        ++stats_.during_deal;
+        Require(Snapshot(game_) == before, "a click during the deal's pause changed the state");
+        Require(services_.calls.size() == calls, "a click during the deal's pause made a call");
+    }
+    const std::string broken = CheckGameState(vars_, game_.Board());
+    Require(broken.empty(), "during the deal's pause: " + broken);
+}
+
+// The engine's state against the model: what the player has seen, and each card in exactly one
+// place (on the board, on the pile, or in the stock).
+void SoakSession::CheckModel() {
+    const BoardModel& board = game_.Board();
+    if (!dealt_) {
+        Require(vars_.GameOver == kTrue, "a game in progress before the first deal");
+        return;
+    }
+    Require(vars_.GameOver == (in_game_ ? kFalse : kTrue), "game over flag");
+    Require(board.img_undo.visible == before_move_.has_value(), "undo button");
+    Require(vars_.DeckPosition == next_stock_ - 1, "deck position");
+    Require(board.img_dealt.picture == pile_.back(), "pile card");
+
+    // Messages are built only on failure: this runs a million times in the benchmark.
+    std::array<int, kCardCount + 1> seen{};
+    const auto count = [&seen](int card) {
+        if (card < 1 || card > kCardCount) {
+            throw SoakViolation("card number " + std::to_string(card));
+        }
+        ++seen[card];
+    };
+    for (std::int16_t s = 1; s <= kSlotCount; ++s) {
+        if (board.img_row1[s].visible != on_board_[s]) {
+            throw SoakViolation("slot " + std::to_string(s));
+        }
+        if (on_board_[s]) {
+            count(board.img_row1[s].picture);
+        }
+    }
+    for (Card card : pile_) {
+        count(card);
+    }
+    for (int p = vars_.DeckPosition + 1; p <= kCardCount; ++p) {
+        count(vars_.Deck[p]);
+    }
+    for (Card card = 1; card <= kCardCount; ++card) {
+        if (seen[card] != 1) {
+            throw SoakViolation("places of card " + std::to_string(card));
+        }
+    }
+}
+
+}  // namespace tollvane
