@@ -22,24 +22,26 @@ namespace {
 
 // The client area: white under the background picture.
 class BoardSurface final : public QWidget {
-public:
+  public:
     BoardSurface(PictureSet& pictures, QWidget* parent) : QWidget(parent), pictures_(pictures) {
         setObjectName(QStringLiteral("board_surface"));
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::white);
         painter.drawPixmap(0, 0, pictures_.Background());
     }
 
-private:
+  private:
     PictureSet& pictures_;
 };
 
-QString SlotName(std::int16_t slot) { return QStringLiteral("img_row1_%1").arg(slot); }
+QString SlotName(std::int16_t slot) {
+    return QStringLiteral("img_row1_%1").arg(slot);
+}
 
 }  // namespace
 
@@ -189,7 +191,8 @@ void frm_board::SyncImage(ImageElement* element, const ImageModel& model) {
 
 void frm_board::SyncFromModel() {
     const BoardModel& board = game_.Board();
-    const auto sync = [this](ImageElement* element, const ImageModel& now, const ImageModel& before) {
+    const auto sync = [this](ImageElement* element, const ImageModel& now,
+                             const ImageModel& before) {
         if (!synced_ || now != before) {
             SyncImage(element, now);
         }
@@ -240,21 +243,27 @@ void frm_board::mnu_deal_Click() {
     SyncFromModel();
 }
 
-void frm_board::mnu_exit_Click() { close(); }
+void frm_board::mnu_exit_Click() {
+    close();
+}
 
 void frm_board::mnu_rules_Click() {
     vars_.HelpTopic = 0;
     ShowHelpWindow(vars_);
 }
 
-void frm_board::mnu_example_Click() { ShowExampleWindow(); }
+void frm_board::mnu_example_Click() {
+    ShowExampleWindow();
+}
 
 void frm_board::mnu_about_Click() {
     vars_.HelpTopic = 1;
     ShowHelpWindow(vars_);
 }
 
-void frm_board::PlaySoundData(const std::string& sound) { tollvane::PlaySoundData(sound); }
+void frm_board::PlaySoundData(const std::string& sound) {
+    tollvane::PlaySoundData(sound);
+}
 
 void frm_board::Pause(float seconds) {
     SyncFromModel();

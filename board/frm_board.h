@@ -17,7 +17,7 @@ class ImageElement;
 // The main window: draws the game's board model and forwards the player's input to the game.
 class frm_board final : public QMainWindow, private GameServices {
     Q_OBJECT
-public:
+  public:
     frm_board(Module1& vars, RandomSource& random, QWidget* parent = nullptr);
     ~frm_board() override;
 
@@ -36,7 +36,7 @@ public:
     // Brings every element in line with the game's board model.
     void SyncFromModel();
 
-private:
+  private:
     void PlaySoundData(const std::string& data) override;
     void Pause(float seconds) override;
     void ShowWinWindow() override;

@@ -10,7 +10,7 @@ namespace tollvane {
 // nothing without one, and reports a click (press and release over it) while enabled.
 class ImageElement final : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ImageElement(const QString& name, QWidget* parent);
 
     void SetPicture(const QPixmap& picture);
@@ -19,12 +19,12 @@ public:
 
     std::function<void()> onClick;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     QPixmap picture_;
     bool pressed_ = false;
 };

@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -6,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -20,7 +20,7 @@ namespace tollvane {
 namespace {
 
 class BoardTest : public testing::Test {
-protected:
+  protected:
     // Columns are played bottom to top, left to right: 2 up to King, a stock Ace, 2 up to King,
     // a stock Ace, 2 up to Queen.
     BoardTest() : deck_(DrawsFor(ChainDeal(nullptr).deck)) {}
@@ -68,8 +68,8 @@ TEST_F(BoardTest, ElementsStandWhereTheLayoutPutsThemBeforeAndAfterADeal) {
     };
     std::vector<Row> rows;
     for (int s = 1; s <= kSlotCount; ++s) {
-        rows.push_back({QStringLiteral("img_row1_%1").arg(s), SlotPosition(s), kUnsetCardSize,
-                        kCardSize});
+        rows.push_back(
+            {QStringLiteral("img_row1_%1").arg(s), SlotPosition(s), kUnsetCardSize, kCardSize});
     }
     rows.push_back({QStringLiteral("img_deck"), kDeckPosition, kCardSize, kCardSize});
     rows.push_back({QStringLiteral("img_dealt"), kDealtPosition, kUnsetCardSize, kCardSize});
@@ -226,8 +226,10 @@ TEST_F(BoardTest, MenusCarryTheirCaptionsAndAccessKeys) {
         const char* name;
         const char* caption;
     };
-    const Row rows[] = {{"mnu_deal", "&Deal"},       {"mnu_exit", "&Exit"},
-                        {"mnu_rules", "&Rules"},     {"mnu_example", "&Example"},
+    const Row rows[] = {{"mnu_deal", "&Deal"},
+                        {"mnu_exit", "&Exit"},
+                        {"mnu_rules", "&Rules"},
+                        {"mnu_example", "&Example"},
                         {"mnu_about", "&About..."}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
