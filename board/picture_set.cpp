@@ -3,24 +3,14 @@
 #include <QGuiApplication>
 #include <QString>
 
-namespace tollvane {
+#include "support/pictures.h"
 
-QPixmap LoadPicture(const QString& path) {
-    if (qApp != nullptr && qApp->devicePixelRatio() > 1.0) {
-        const auto dot = path.lastIndexOf(QLatin1Char('.'));
-        QPixmap twin(path.left(dot) + QStringLiteral("@2x") + path.mid(dot));
-        if (!twin.isNull()) {
-            twin.setDevicePixelRatio(2.0);
-            return twin;
-        }
-    }
-    return QPixmap(path);
-}
+namespace tollvane {
 
 namespace {
 const QPixmap& LoadOnce(QPixmap& slot, const QString& path) {
     if (slot.isNull()) {
-        slot = LoadPicture(path);
+        slot = LoadPicture(path, qApp->devicePixelRatio());
     }
     return slot;
 }

@@ -20,7 +20,4 @@ class PictureSet {
     QPixmap background_, blank_, undoArrow_, none_;
 };
 
-// Loads a picture from the resources, taking its @2x twin on a high-density screen.
-QPixmap LoadPicture(const QString& path);
-
 }  // namespace tollvane

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <utility>
 
+#include "support/pictures.h"
 #include "support/program_folder.h"
 #include "support/sound.h"
 #include "windows/window_common.h"
@@ -65,16 +66,7 @@ void ToolDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 QPixmap WindowPicture(const QString& path, const QWidget* window) {
-    if (window->devicePixelRatioF() > 1.0) {
-        QString twin = path;
-        twin.insert(twin.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
-        QPixmap sharp(twin);
-        if (!sharp.isNull()) {
-            sharp.setDevicePixelRatio(2.0);
-            return sharp;
-        }
-    }
-    return QPixmap(path);
+    return LoadPicture(path, window->devicePixelRatioF());
 }
 
 void ShowMessage(QWidget* parent, const QString& text) {
