@@ -167,11 +167,7 @@ void frm_board::Form_Load() {
         setWindowIcon(icon);
     }
 
-    std::string soundPath = ProgramFolder();
-    if (soundPath.empty() || soundPath.back() != '/') {
-        soundPath += '/';
-    }
-    vars_.SoundPath = soundPath + "SOUND/";
+    vars_.SoundPath = ProgramFile("SOUND/");
     LoadFileData(vars_.SoundPath + "DEALSOFT.WAV", vars_.DealSound);
 
     game_.InitNewGame();
@@ -191,34 +187,29 @@ void frm_board::SyncImage(ImageElement* element, const ImageModel& model) {
 
 void frm_board::SyncFromModel() {
     const BoardModel& board = game_.Board();
-    const auto sync = [this](ImageElement* element, const ImageModel& now,
-                             const ImageModel& before) {
-        if (!synced_ || now != before) {
+    if (shown_ == board) {
+        return;
+    }
+    // Everything is drawn the first time; after that only what changed.
+    const bool first = !shown_.has_value();
+    const BoardModel& before = first ? board : *shown_;
+    const auto sync = [&](ImageElement* element, const ImageModel& now, const ImageModel& was) {
+        if (first || now != was) {
             SyncImage(element, now);
         }
     };
     for (std::int16_t s = 1; s <= kSlotCount; ++s) {
-        sync(img_row1_[s], board.img_row1[s], shown_.img_row1[s]);
+        sync(img_row1_[s], board.img_row1[s], before.img_row1[s]);
     }
-    sync(img_deck_, board.img_deck, shown_.img_deck);
-    sync(img_dealt_, board.img_dealt, shown_.img_dealt);
-    if (!synced_ || board.img_undobuffer != shown_.img_undobuffer) {
-        // The undo store only holds a picture; it is never seen.
-        if (board.img_undobuffer.picture == kNoPicture) {
-            img_undobuffer_->ClearPicture();
-        } else {
-            img_undobuffer_->SetPicture(pictures_.Card(board.img_undobuffer.picture));
-        }
-    }
+    sync(img_deck_, board.img_deck, before.img_deck);
+    sync(img_dealt_, board.img_dealt, before.img_dealt);
+    sync(img_undobuffer_, board.img_undobuffer, before.img_undobuffer);
     img_undo_->setVisible(board.img_undo.visible);
-    if (!synced_ || board.lbl_counter != shown_.lbl_counter) {
+    if (first || board.lbl_counter != before.lbl_counter) {
         lbl_counter_->setText(QString::fromStdString(board.lbl_counter));
     }
-    if (!synced_ || board != shown_) {
-        shown_ = board;
-        synced_ = true;
-        UpdateAccessibleNames();
-    }
+    shown_ = board;
+    UpdateAccessibleNames();
 }
 
 void frm_board::UpdateAccessibleNames() {
@@ -226,14 +217,14 @@ void frm_board::UpdateAccessibleNames() {
         return picture > 0 ? QString::fromStdString(CardName(picture)) : QString();
     };
     for (std::int16_t s = 1; s <= kSlotCount; ++s) {
-        const QString name = cardText(shown_.img_row1[s].picture);
+        const QString name = cardText(shown_->img_row1[s].picture);
         img_row1_[s]->setAccessibleName(name.isEmpty() ? QStringLiteral("Empty place") : name);
     }
-    const QString count = QString::fromStdString(shown_.lbl_counter);
+    const QString count = QString::fromStdString(shown_->lbl_counter);
     img_deck_->setAccessibleName(count == QStringLiteral("1")
                                      ? QStringLiteral("Stock, 1 card")
                                      : QStringLiteral("Stock, %1 cards").arg(count));
-    const QString top = cardText(shown_.img_dealt.picture);
+    const QString top = cardText(shown_->img_dealt.picture);
     img_dealt_->setAccessibleName(top.isEmpty() ? QStringLiteral("Discard pile: empty")
                                                 : QStringLiteral("Discard pile: ") + top);
 }

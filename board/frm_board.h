@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "board/picture_set.h"
 #include "engine/game.h"
@@ -59,8 +60,7 @@ class frm_board final : public QMainWindow, private GameServices {
     ImageElement* img_blank_ = nullptr;
     QLabel* lbl_counter_ = nullptr;
     QLabel* lbl_splash_ = nullptr;
-    BoardModel shown_;  // what the elements show now, to repaint only what changed
-    bool synced_ = false;
+    std::optional<BoardModel> shown_;  // what the elements show, to repaint only what changed
 };
 
 }  // namespace tollvane

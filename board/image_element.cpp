@@ -1,11 +1,10 @@
 #include "board/image_element.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace tollvane {
 
-ImageElement::ImageElement(const QString& name, QWidget* parent) : QWidget(parent) {
+ImageElement::ImageElement(const QString& name, QWidget* parent) : ClickLabel(parent) {
     setObjectName(name);
     setAttribute(Qt::WA_NoSystemBackground);
 }
@@ -30,19 +29,6 @@ void ImageElement::paintEvent(QPaintEvent*) {
     // Drawn the same whether enabled or not: a covered card looks like any other.
     QPainter painter(this);
     painter.drawPixmap(0, 0, picture_);
-}
-
-void ImageElement::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton;
-}
-
-void ImageElement::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click = pressed_ && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint());
-    pressed_ = false;
-    if (click && onClick) {
-        onClick();
-    }
 }
 
 }  // namespace tollvane

@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QPixmap>
-#include <QWidget>
-#include <functional>
+
+#include "windows/click_label.h"
 
 namespace tollvane {
 
 // A board image: draws its picture unscaled at its top-left, takes the picture's size, shows
 // nothing without one, and reports a click (press and release over it) while enabled.
-class ImageElement final : public QWidget {
+class ImageElement final : public ClickLabel {
     Q_OBJECT
   public:
     explicit ImageElement(const QString& name, QWidget* parent);
@@ -17,16 +17,11 @@ class ImageElement final : public QWidget {
     void ClearPicture();
     const QPixmap& Picture() const { return picture_; }
 
-    std::function<void()> onClick;
-
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     QPixmap picture_;
-    bool pressed_ = false;
 };
 
 }  // namespace tollvane

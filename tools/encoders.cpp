@@ -20,6 +20,22 @@ void PutU32(QByteArray& out, quint32 v) {
     PutU16(out, quint16(v >> 16));
 }
 
+// The bitmap header of an icon or cursor image: its height counts the picture and its mask.
+void PutIconBitmapHeader(QByteArray& out, int width, int height, quint16 bitsPerPixel,
+                         quint32 imageSize, quint32 coloursUsed) {
+    PutU32(out, 40);
+    PutU32(out, quint32(width));
+    PutU32(out, quint32(height * 2));
+    PutU16(out, 1);
+    PutU16(out, bitsPerPixel);
+    PutU32(out, 0);
+    PutU32(out, imageSize);
+    PutU32(out, 0);
+    PutU32(out, 0);
+    PutU32(out, coloursUsed);
+    PutU32(out, 0);
+}
+
 QRgb OverMatte(QRgb c, QRgb matte) {
     const int a = qAlpha(c);
     auto mix = [a](int fg, int bg) { return (fg * a + bg * (255 - a) + 127) / 255; };
@@ -294,17 +310,7 @@ QByteArray EncodeCursor(const QList<QByteArray>& rows, QPoint hotSpot) {
         }
     }
     QByteArray image;
-    PutU32(image, 40);
-    PutU32(image, quint32(w));
-    PutU32(image, quint32(h * 2));
-    PutU16(image, 1);
-    PutU16(image, 1);
-    PutU32(image, 0);
-    PutU32(image, quint32(xorBits.size() + andBits.size()));
-    PutU32(image, 0);
-    PutU32(image, 0);
-    PutU32(image, 2);
-    PutU32(image, 0);
+    PutIconBitmapHeader(image, w, h, 1, quint32(xorBits.size() + andBits.size()), 2);
     PutU32(image, 0x00000000);  // black
     PutU32(image, 0x00ffffff);  // white
     image += xorBits;
@@ -333,16 +339,7 @@ QByteArray EncodeIcon(const QList<QImage>& images) {
         const int h = img.height();
         const int maskStride = ((w + 31) / 32) * 4;
         QByteArray body;
-        PutU32(body, 40);
-        PutU32(body, quint32(w));
-        PutU32(body, quint32(h * 2));
-        PutU16(body, 1);
-        PutU16(body, 32);
-        PutU32(body, 0);
-        PutU32(body, quint32(w * h * 4 + maskStride * h));
-        for (int i = 0; i < 4; ++i) {
-            PutU32(body, 0);
-        }
+        PutIconBitmapHeader(body, w, h, 32, quint32(w * h * 4 + maskStride * h), 0);
         for (int y = h - 1; y >= 0; --y) {
             const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
             for (int x = 0; x < w; ++x) {

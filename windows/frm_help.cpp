@@ -1,4 +1,3 @@
-#include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -60,6 +59,7 @@ class FrmHelp final : public ToolDialog {
         lbl_splash_->setObjectName(QStringLiteral("lbl_splash"));
         lbl_splash_->setCursor(HandCursor());
 
+        OnFirstActivation(this, [this] { Form_Activate(); });
         Form_Load();
     }
 
@@ -67,15 +67,6 @@ class FrmHelp final : public ToolDialog {
         const std::string text = ReadWholeFile(ProgramFile(name));
         txt_help_->setPlainText(
             QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
-    }
-
-  protected:
-    bool event(QEvent* event) override {
-        if (event->type() == QEvent::WindowActivate && !activated_) {
-            activated_ = true;
-            Form_Activate();
-        }
-        return ToolDialog::event(event);
     }
 
   private:
@@ -184,7 +175,6 @@ class FrmHelp final : public ToolDialog {
     QPushButton* btn_help5_ = nullptr;
     QPushButton* btn_help4_ = nullptr;
     QLabel* lbl_splash_ = nullptr;
-    bool activated_ = false;
 };
 
 }  // namespace

@@ -44,6 +44,7 @@ class FrmSplash final : public QWidget {
         Image1_->setObjectName(QStringLiteral("Image1"));
         Image1_->onClick = [this] { Image1_DragDrop(); };
         picture_ = WindowPicture(QStringLiteral(":/windows/splash.png"), this);
+        OnFirstActivation(this, [this] { PlayProgramSound("SOUND/26.WAV"); });
     }
 
     // False when the display has large fonts and the program must end.
@@ -65,14 +66,6 @@ class FrmSplash final : public QWidget {
     }
 
   protected:
-    bool event(QEvent* event) override {
-        if (event->type() == QEvent::WindowActivate && !activated_) {
-            activated_ = true;
-            PlayProgramSound("SOUND/26.WAV");
-        }
-        return QWidget::event(event);
-    }
-
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.drawPixmap(0, 0, picture_);
@@ -99,7 +92,6 @@ class FrmSplash final : public QWidget {
     ClickLabel* Image1_ = nullptr;
     QPixmap picture_;
     QPointer<QWidget> board_;
-    bool activated_ = false;
     bool enteringGame_ = false;
 };
 

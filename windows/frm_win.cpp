@@ -1,4 +1,3 @@
-#include <QEvent>
 #include <QPainter>
 #include <QPushButton>
 
@@ -22,18 +21,11 @@ class FrmWin final : public ToolDialog {
         btn_OK_->setDefault(false);
         connect(btn_OK_, &QPushButton::clicked, this, [this] { btn_OK_Click(); });
         picture_ = WindowPicture(QStringLiteral(":/windows/win.png"), this);
+        OnFirstActivation(this, [this] { PlayProgramSound("SOUND/APPLAUS.WAV"); });
         Form_Load();
     }
 
   protected:
-    bool event(QEvent* event) override {
-        if (event->type() == QEvent::WindowActivate && !activated_) {
-            activated_ = true;
-            PlayProgramSound("SOUND/APPLAUS.WAV");
-        }
-        return ToolDialog::event(event);
-    }
-
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.drawPixmap(0, 0, picture_);
@@ -51,7 +43,6 @@ class FrmWin final : public ToolDialog {
 
     QPushButton* btn_OK_ = nullptr;
     QPixmap picture_;
-    bool activated_ = false;
 };
 
 }  // namespace

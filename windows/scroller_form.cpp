@@ -2,9 +2,9 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
+#include "engine/shuffle.h"
 #include "support/window_fitting.h"
 #include "windows/window_common.h"
 #include "windows/windows.h"
@@ -12,10 +12,6 @@
 namespace tollvane {
 
 namespace {
-
-std::int16_t RoundHalfEven(double value) {
-    return static_cast<std::int16_t>(std::nearbyint(value));
-}
 
 class ScrollerForm final : public ToolDialog {
   public:
@@ -79,7 +75,7 @@ class ScrollerForm final : public ToolDialog {
         const std::int16_t Min = 0;
         const std::int16_t Max = RoundHalfEven(InnerHeight() - picInner_->height());
         const std::int16_t LargeChange = RoundHalfEven(InnerHeight());
-        const std::int16_t SmallChange = RoundHalfEven(InnerHeight() / 5.0);
+        const std::int16_t SmallChange = RoundHalfEven(InnerHeight() / 5.0f);
         inverted_ = Max < Min;
         vbarScroller_->setRange(std::min(ToBar(Min), ToBar(Max)), std::max(ToBar(Min), ToBar(Max)));
         vbarScroller_->setPageStep(LargeChange);

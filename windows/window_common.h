@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <string_view>
 
 class QWidget;
@@ -23,6 +24,10 @@ class ToolDialog : public QDialog {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
+
+// Runs `step` when `window` first becomes the active window; later activations, such as a
+// return from a message box or another application, do not count.
+void OnFirstActivation(QWidget* window, std::function<void()> step);
 
 // A picture from the resources at its logical size, its @2x twin on high-DPI screens; null
 // when missing.

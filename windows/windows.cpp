@@ -1,6 +1,7 @@
 #include "windows/windows.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QWidget>
@@ -25,7 +26,31 @@ SoundFilePlayer& CurrentSoundPlayer() {
     return player;
 }
 
+class FirstActivation final : public QObject {
+  public:
+    FirstActivation(QWidget* window, std::function<void()> step)
+        : QObject(window), step_(std::move(step)) {
+        window->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate) {
+            watched->removeEventFilter(this);
+            step_();
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> step_;
+};
+
 }  // namespace
+
+void OnFirstActivation(QWidget* window, std::function<void()> step) {
+    new FirstActivation(window, std::move(step));
+}
 
 void SetUrlOpener(UrlOpener opener) {
     CurrentUrlOpener() = std::move(opener);

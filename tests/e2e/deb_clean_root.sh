@@ -40,11 +40,9 @@ enter_game
 deal
 faces=$(classify "$(board_shot dealt)" $(all_slot_points) | grep -c '^face$' || true)
 [[ $faces == 35 ]] || fail "$faces of the 35 slots show a card after Deal"
-menu_command "$BOARD" h r
-HELP=$(wait_for_window "Quillmark - Help")
+open_help r
 expect_help_text "$(shot "$HELP" rules)" "$root/usr/lib/tollvane/rules.txt" rules
-click "$HELP" 363 281
-wait_until 5 window_gone "$HELP" || fail "OK did not close the help window"
+close_help
 menu_command "$BOARD" f e
 wait_exit 10
 [[ $EXIT_STATUS == 0 ]] || fail "the game ended with status $EXIT_STATUS"

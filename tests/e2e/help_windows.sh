@@ -9,26 +9,24 @@ start_game "$E2E_RUNTIME_DIR/tollvane"
 wait_for_splash
 enter_game
 
-# open_help KEY: Help and the item's access key; sets HELP to the window that opens.
-open_help() {
-    menu_command "$BOARD" h "$1"
-    HELP=$(wait_for_window "Quillmark - Help")
+# open_and_measure_help KEY: opens the help window and checks its size and place.
+open_and_measure_help() {
+    open_help "$1"
     expect_client_size "$HELP" "help window ($1)" 441 305
     expect_centred "$HELP" "help window ($1)"
 }
 
 close_with_ok() {
-    click "$HELP" 363 281 # the OK button, 127 x 23 at 300,270
-    wait_until 5 window_gone "$HELP" || fail "OK did not close the help window"
+    close_help
     [[ $(game_windows) == "$BOARD" ]] || fail "windows left besides the board: $(game_windows)"
 }
 
-open_help r
+open_and_measure_help r
 rules=$(shot "$HELP" help-rules)
 expect_help_text "$rules" "$E2E_RUNTIME_DIR/rules.txt" rules
 close_with_ok
 
-open_help a
+open_and_measure_help a
 about=$(shot "$HELP" help-about)
 expect_help_text "$about" "$E2E_RUNTIME_DIR/orvik.txt" about
 close_with_ok

@@ -44,11 +44,9 @@ start_game "$prefix/bin/tollvane"
 wait_for_splash
 wait_until 10 sound_was_played || fail "no splash sound through the launcher"
 enter_game
-menu_command "$BOARD" h r
-HELP=$(wait_for_window "Quillmark - Help")
+open_help r
 expect_help_text "$(shot "$HELP" installed-rules)" "$game/rules.txt" rules
-click "$HELP" 363 281
-wait_until 5 window_gone "$HELP" || fail "OK did not close the help window"
+close_help
 menu_command "$BOARD" f e
 wait_exit 10
 [[ $EXIT_STATUS == 0 ]] || fail "the installed game ended with status $EXIT_STATUS"
@@ -73,16 +71,12 @@ wait_for_splash
 player=$(ps -o user= -p "$APP_PID")
 [[ ${#runner[@]} == 0 || $player == nobody ]] || fail "the game runs as $player, not nobody"
 enter_game
-menu_command "$BOARD" h r
-HELP=$(wait_for_window "Quillmark - Help")
+open_help r
 expect_empty_help_text "$(shot "$HELP" read-only-rules)" rules
-click "$HELP" 363 281
-wait_until 5 window_gone "$HELP" || fail "OK did not close the help window"
-menu_command "$BOARD" h a
-HELP=$(wait_for_window "Quillmark - Help")
+close_help
+open_help a
 expect_help_text "$(shot "$HELP" read-only-about)" "$game/orvik.txt" about
-click "$HELP" 363 281
-wait_until 5 window_gone "$HELP" || fail "OK did not close the help window"
+close_help
 menu_command "$BOARD" f e
 wait_exit 10
 [[ $EXIT_STATUS == 0 ]] || fail "the game in a read-only folder ended with status $EXIT_STATUS"

@@ -397,6 +397,18 @@ deal() {
 
 # ---- The help window ---------------------------------------------------------------------------
 
+# open_help KEY: Help and the item's access key (r or a); sets HELP to the window that opens.
+open_help() {
+    menu_command "$BOARD" h "$1"
+    HELP=$(wait_for_window "Quillmark - Help")
+}
+
+# close_help: its OK button, 127 x 23 at 300,270.
+close_help() {
+    click "$HELP" 363 281
+    wait_until 5 window_gone "$HELP" || fail "OK did not close the help window"
+}
+
 # The inside of the help window's text box (281 x 292 at 5,8), left of its scroll bar.
 help_text_box() { convert "$1" -crop 258x286+7+10 +repage "$2"; }
 
