@@ -44,7 +44,7 @@ class FrmSplash final : public QWidget {
         Image1_->setObjectName(QStringLiteral("Image1"));
         Image1_->onClick = [this] { Image1_DragDrop(); };
         picture_ = WindowPicture(QStringLiteral(":/windows/splash.png"), this);
-        OnFirstActivation(this, [this] { PlayProgramSound("SOUND/26.WAV"); });
+        OnFirstActivation(this, [] { PlayProgramSound("SOUND/26.WAV"); });
     }
 
     // False when the display has large fonts and the program must end.

@@ -21,7 +21,7 @@ class FrmWin final : public ToolDialog {
         btn_OK_->setDefault(false);
         connect(btn_OK_, &QPushButton::clicked, this, [this] { btn_OK_Click(); });
         picture_ = WindowPicture(QStringLiteral(":/windows/win.png"), this);
-        OnFirstActivation(this, [this] { PlayProgramSound("SOUND/APPLAUS.WAV"); });
+        OnFirstActivation(this, [] { PlayProgramSound("SOUND/APPLAUS.WAV"); });
         Form_Load();
     }
 
