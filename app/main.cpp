@@ -4,9 +4,10 @@
 #include <memory>
 
 #include "board/frm_board.h"
-#include "engine/module1.h"
 #include "engine/shuffle.h"
+#include "support/program_folder.h"
 #include "support/sound.h"
+#include "support/sound_function_player.h"
 #include "windows/windows.h"
 
 namespace {
@@ -46,11 +47,12 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillmark.Tollvane"));
 
     tollvane::PlaySoundsInBackground();
-    tollvane::Module1 vars;
+    tollvane::SoundFunctionPlayer player;
+    const tollvane::WindowServices services{player, tollvane::ProgramFolder()};
     tollvane::ClockRandom random;
     std::unique_ptr<tollvane::frm_board> board;
-    const bool started = tollvane::StartWithSplash([&]() -> QWidget* {
-        board = std::make_unique<tollvane::frm_board>(vars, random);
+    const bool started = tollvane::StartWithSplash(services, [&]() -> QWidget* {
+        board = std::make_unique<tollvane::frm_board>(services, random);
         board->Form_Load();
         return board.get();
     });

@@ -36,7 +36,9 @@
 #include "engine/game.h"
 #include "engine/module1.h"
 #include "engine/shuffle.h"
+#include "support/program_folder.h"
 #include "support/sound.h"
+#include "support/sound_function_player.h"
 #include "windows/windows.h"
 
 namespace {
@@ -140,15 +142,16 @@ struct Sample {
 
 // The program's start-up, as in its main().
 struct Program {
-    tollvane::Module1 vars;
+    tollvane::SoundFunctionPlayer player;
+    const tollvane::WindowServices services{player, tollvane::ProgramFolder()};
     tollvane::ClockRandom random;
     std::unique_ptr<frm_board> board;
     QWidget* splash = nullptr;
 
     void Start() {
         tollvane::PlaySoundsInBackground();
-        const bool started = tollvane::StartWithSplash([this]() -> QWidget* {
-            board = std::make_unique<frm_board>(vars, random);
+        const bool started = tollvane::StartWithSplash(services, [this]() -> QWidget* {
+            board = std::make_unique<frm_board>(services, random);
             board->Form_Load();
             return board.get();
         });
@@ -188,13 +191,14 @@ int RunStart(Clock::time_point mainEntered, Clock::time_point appMade) {
     stage("qapplication", appMade);
     App()->ReportSlowEvents(0.5);
     tollvane::PlaySoundsInBackground();
-    tollvane::Module1 vars;
+    tollvane::SoundFunctionPlayer player;
+    const tollvane::WindowServices services{player, tollvane::ProgramFolder()};
     tollvane::ClockRandom random;
     std::unique_ptr<frm_board> board;
     QWidget* splash = nullptr;
-    const bool started = tollvane::StartWithSplash([&]() -> QWidget* {
+    const bool started = tollvane::StartWithSplash(services, [&]() -> QWidget* {
         stage("splash_loaded", Clock::now());
-        board = std::make_unique<frm_board>(vars, random);
+        board = std::make_unique<frm_board>(services, random);
         stage("board_made", Clock::now());
         board->Form_Load();
         stage("board_loaded", Clock::now());
@@ -247,7 +251,7 @@ int RunPlay(int deals, int clicks, int sounds, int silences) {
     QTest::qWait(300);
     program.EnterGame();
     frm_board& board = *program.board;
-    tollvane::Module1& vars = program.vars;
+    const tollvane::Module1& vars = board.game().Vars();
     QTest::qWait(200);
 
     // The first PlaySoundData of a run, as the first deal makes it.

@@ -6,15 +6,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <utility>
 
 #include "board/board_geometry.h"
 #include "board/image_element.h"
 #include "support/file_loading.h"
-#include "support/program_folder.h"
 #include "support/sound.h"
 #include "support/window_fitting.h"
-#include "windows/hand_cursor.h"
-#include "windows/windows.h"
+#include "widgets/hand_cursor.h"
 
 namespace tollvane {
 
@@ -45,8 +44,8 @@ QString SlotName(std::int16_t slot) {
 
 }  // namespace
 
-frm_board::frm_board(Module1& vars, RandomSource& random, QWidget* parent)
-    : QMainWindow(parent), vars_(vars), game_(vars, *this, random) {
+frm_board::frm_board(const WindowServices& services, RandomSource& random, QWidget* parent)
+    : QMainWindow(parent), services_(services), game_(*this, random) {
     setObjectName(QStringLiteral("frm_board"));
     setWindowTitle(QStringLiteral("Tollvane"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -151,7 +150,6 @@ void frm_board::Form_Load() {
     img_deck_->move(kDeckPosition);
     img_dealt_->move(kDealtPosition);
     lbl_counter_->setGeometry(kCounterRect);
-    game_.Board().lbl_counter = std::to_string(52);
     img_undo_->move(kUndoPosition);
     img_undo_->resize(kUndoSize);
     img_undo_->SetPicture(pictures_.UndoArrow());
@@ -162,16 +160,15 @@ void frm_board::Form_Load() {
     img_undo_->setCursor(HandCursor());
 
     setWindowIcon(QIcon());
-    const QIcon icon(QString::fromStdString(ProgramFile("SOUND/tollvane.ico")));
+    const QIcon icon(QString::fromStdString(services_.ProgramFile("SOUND/tollvane.ico")));
     if (!icon.availableSizes().isEmpty()) {
         setWindowIcon(icon);
     }
 
-    vars_.SoundPath = ProgramFile("SOUND/");
-    LoadFileData(vars_.SoundPath + "DEALSOFT.WAV", vars_.DealSound);
-
-    game_.InitNewGame();
-    vars_.GameOver = kTrue;
+    const std::string soundPath = services_.ProgramFile("SOUND/");
+    std::string dealSound;
+    LoadFileData(soundPath + "DEALSOFT.WAV", dealSound);
+    game_.StartUp(soundPath, std::move(dealSound));
     SyncFromModel();
 }
 
@@ -239,8 +236,8 @@ void frm_board::mnu_exit_Click() {
 }
 
 void frm_board::mnu_rules_Click() {
-    vars_.HelpTopic = 0;
-    ShowHelpWindow(vars_);
+    game_.SetHelpTopic(0);
+    ShowHelpWindow(services_, game_.Vars().HelpTopic);
 }
 
 void frm_board::mnu_example_Click() {
@@ -248,12 +245,12 @@ void frm_board::mnu_example_Click() {
 }
 
 void frm_board::mnu_about_Click() {
-    vars_.HelpTopic = 1;
-    ShowHelpWindow(vars_);
+    game_.SetHelpTopic(1);
+    ShowHelpWindow(services_, game_.Vars().HelpTopic);
 }
 
 void frm_board::PlaySoundData(const std::string& sound) {
-    tollvane::PlaySoundData(sound);
+    services_.sound.PlaySoundData(sound);
 }
 
 void frm_board::Pause(float seconds) {
@@ -263,7 +260,7 @@ void frm_board::Pause(float seconds) {
 
 void frm_board::ShowWinWindow() {
     SyncFromModel();
-    tollvane::ShowWinWindow();
+    tollvane::ShowWinWindow(services_);
 }
 
 }  // namespace tollvane

@@ -7,6 +7,7 @@
 
 #include "board/picture_set.h"
 #include "engine/game.h"
+#include "windows/windows.h"
 
 class QLabel;
 class QAction;
@@ -19,14 +20,15 @@ class ImageElement;
 class frm_board final : public QMainWindow, private GameServices {
     Q_OBJECT
   public:
-    frm_board(Module1& vars, RandomSource& random, QWidget* parent = nullptr);
+    // `services` must outlive the window.
+    frm_board(const WindowServices& services, RandomSource& random, QWidget* parent = nullptr);
     ~frm_board() override;
 
     // The load step: fits, centres and lays out the window, reads the icon and the dealing
     // sound, and prepares the first game. Runs once, before the window is first shown.
     void Form_Load();
 
-    Game& game() { return game_; }
+    const Game& game() const { return game_; }
 
     void mnu_deal_Click();
     void mnu_exit_Click();
@@ -47,7 +49,7 @@ class frm_board final : public QMainWindow, private GameServices {
     void SyncImage(ImageElement* element, const ImageModel& model);
     void UpdateAccessibleNames();
 
-    Module1& vars_;
+    const WindowServices& services_;
     Game game_;
     PictureSet pictures_;
     QWidget* surface_ = nullptr;

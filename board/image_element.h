@@ -2,7 +2,7 @@
 
 #include <QPixmap>
 
-#include "windows/click_label.h"
+#include "widgets/click_label.h"
 
 namespace tollvane {
 

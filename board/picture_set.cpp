@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QString>
 
-#include "support/pictures.h"
+#include "widgets/pictures.h"
 
 namespace tollvane {
 

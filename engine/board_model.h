@@ -13,13 +13,20 @@ inline constexpr std::int16_t kColumnCount = 7;
 inline constexpr std::int16_t kRowCount = 5;
 
 constexpr std::int16_t ColumnOf(std::int16_t slot) {
-    return static_cast<std::int16_t>((slot - 1) / 5 + 1);
+    return static_cast<std::int16_t>((slot - 1) / kRowCount + 1);
 }
 constexpr std::int16_t RowOf(std::int16_t slot) {
-    return static_cast<std::int16_t>((slot - 1) % 5 + 1);
+    return static_cast<std::int16_t>((slot - 1) % kRowCount + 1);
 }
 constexpr bool IsTopSlot(std::int16_t slot) {
     return RowOf(slot) == 1;
+}
+// The slots of a column (1..7), top and bottom: the bottom card is the one uncovered after a deal.
+constexpr std::int16_t TopSlot(std::int16_t column) {
+    return static_cast<std::int16_t>(kRowCount * (column - 1) + 1);
+}
+constexpr std::int16_t BottomSlot(std::int16_t column) {
+    return static_cast<std::int16_t>(kRowCount * column);
 }
 
 // One image element of the board: what the window draws and whether it takes clicks.

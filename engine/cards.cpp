@@ -12,7 +12,8 @@ std::string CardName(Card card) {
     if (card < 1 || card > kCardCount) {
         return {};
     }
-    return std::string(kRanks[RankOf(card)]) + " of " + kSuits[(card - 1) / 13];
+    return std::string(kRanks[RankOf(card)]) + " of " +
+           kSuits[static_cast<std::size_t>(SuitOf(card))];
 }
 
 std::string DeckText(const std::vector<Card>& deck) {

@@ -16,10 +16,24 @@ inline constexpr Card kCardCount = 52;
 inline constexpr std::int16_t kNoPicture = -1;
 inline constexpr std::int16_t kCardBack = 0;
 
+inline constexpr std::int16_t kRanksPerSuit = 13;
+
+enum class Suit : std::int16_t { Spades, Diamonds, Clubs, Hearts };
+
 // 1 = Ace .. 13 = King; card numbers that are multiples of 13 are Kings, never 0.
 constexpr std::int16_t RankOf(Card card) {
-    const auto rank = static_cast<std::int16_t>(card % 13);
-    return rank == 0 ? std::int16_t{13} : rank;
+    const auto rank = static_cast<std::int16_t>(card % kRanksPerSuit);
+    return rank == 0 ? kRanksPerSuit : rank;
+}
+
+// For a card number 1..52.
+constexpr Suit SuitOf(Card card) {
+    return static_cast<Suit>((card - 1) / kRanksPerSuit);
+}
+
+// The card number of a rank (1..13) in a suit.
+constexpr Card CardOf(std::int16_t rank, Suit suit) {
+    return static_cast<Card>(static_cast<int>(suit) * kRanksPerSuit + rank);
 }
 
 // "Queen of Diamonds"; empty for a number outside 1..52.

@@ -1,5 +1,7 @@
 #include "engine/game.h"
 
+#include <utility>
+
 namespace tollvane {
 
 namespace {
@@ -10,8 +12,8 @@ bool IsTrue(std::int16_t flag) {
 
 }  // namespace
 
-Game::Game(Module1& vars, GameServices& services, RandomSource& random)
-    : vars_(vars), services_(services), random_(random) {}
+Game::Game(GameServices& services, RandomSource& random, GameState state)
+    : services_(services), random_(random), state_(std::move(state)) {}
 
 void Game::mnu_deal_Click() {
     if (dealing_) {
@@ -49,6 +51,14 @@ void Game::img_undo_DragDrop() {
     Undo(vars_.UndoSlot);
 }
 
+void Game::StartUp(std::string soundPath, std::string dealSound) {
+    board_.lbl_counter = std::to_string(kCardCount);
+    vars_.SoundPath = std::move(soundPath);
+    vars_.DealSound = std::move(dealSound);
+    InitNewGame();
+    vars_.GameOver = kTrue;
+}
+
 void Game::InitNewGame() {
     for (std::int16_t s = 1; s <= kSlotCount; ++s) {
         board_.img_row1[s].picture = kNoPicture;
@@ -59,8 +69,8 @@ void Game::InitNewGame() {
     board_.img_dealt.picture = kNoPicture;
     board_.img_undobuffer.picture = kNoPicture;
     board_.img_undo.visible = false;
-    vars_.DeckPosition = 35;
-    vars_.DeckSize = 52;
+    vars_.DeckPosition = kSlotCount;
+    vars_.DeckSize = kCardCount;
     vars_.GameOver = kFalse;
     vars_.TopRank = 0;
     vars_.DealtRank = 0;
@@ -79,7 +89,7 @@ void Game::DealOuterCards() {
         board_.img_row1[s].enabled = false;
     }
     for (std::int16_t k = 1; k <= kColumnCount; ++k) {
-        board_.img_row1[5 * k].enabled = true;
+        board_.img_row1[BottomSlot(k)].enabled = true;
     }
     services_.Pause(0.15f);
     PlayDealSound();
@@ -96,7 +106,7 @@ void Game::DealCard() {
     vars_.CardRank[p] = vars_.DealtRank;
     PlayDealSound();
     board_.img_dealt.picture = vars_.Deck[p];
-    board_.lbl_counter = std::to_string(52 - vars_.DeckPosition);
+    board_.lbl_counter = std::to_string(kCardCount - vars_.DeckPosition);
     if (vars_.DeckPosition == vars_.DeckSize) {
         board_.img_deck.visible = false;
     }
@@ -142,7 +152,7 @@ void Game::GameWin() {
             ++hidden;
         }
     }
-    if (hidden > 34) {
+    if (hidden == kSlotCount) {
         vars_.GameOver = kTrue;
         services_.ShowWinWindow();
     }

@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/board_model.h"
-#include "engine/module1.h"
+#include "engine/game_state.h"
 #include "engine/shuffle.h"
 
 namespace tollvane {
@@ -12,7 +11,7 @@ namespace tollvane {
 // The move rule: +1 when a card of rank `rank` plays upward onto `top_rank` (0: empty pile), -1
 // when it plays downward, 0 when it does not fit. Ranks do not wrap and nothing goes onto a King.
 constexpr std::int16_t MoveStep(std::int16_t rank, std::int16_t top_rank) {
-    if (top_rank == 13) {
+    if (top_rank == kRanksPerSuit) {
         return 0;
     }
     if (rank == top_rank + 1) {
@@ -36,17 +35,37 @@ class GameServices {
     virtual void ShowWinWindow() = 0;
 };
 
-// The board window's game operations over the shared variables and the board model.
+// For running the rules without a window: no sound, no pause, no win window.
+class SilentServices final : public GameServices {
+  public:
+    void PlaySoundData(const std::string&) override {}
+    void Pause(float) override {}
+    void ShowWinWindow() override {}
+};
+
+// The board window's game operations over the game state, which it owns.
 class Game {
   public:
-    Game(Module1& vars, GameServices& services, RandomSource& random);
+    // Starts from `state`: a fresh run's by default, or any state a tool or test sets up.
+    Game(GameServices& services, RandomSource& random, GameState state = {});
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
 
     // Player events. Each does nothing while a deal is under way, and a click on a hidden or
     // disabled element does nothing, as the window would not deliver it.
     void mnu_deal_Click();
     void img_deck_Click();
     void img_row1_Click(std::int16_t Index);
+    // The undo button's click; named after the drop onto itself that once made the click.
     void img_undo_DragDrop();
+
+    // The state the board window's load step leaves: the sound folder and the dealing sound
+    // recorded, the counter at "52", a new game prepared (InitNewGame) and GameOver set, so no
+    // game is in progress until the first Deal.
+    void StartUp(std::string soundPath, std::string dealSound);
+
+    // Which view the help window opens with: 0 the rules, 1 the about text.
+    void SetHelpTopic(std::int16_t topic) { vars_.HelpTopic = topic; }
 
     // Operations, in the board window's terms. Slot numbers must be 1..35, and InitNewGame must
     // have run once before the others.
@@ -60,18 +79,18 @@ class Game {
     // True while DealOuterCards runs, its pause included.
     bool Dealing() const { return dealing_; }
 
-    const BoardModel& Board() const { return board_; }
-    BoardModel& Board() { return board_; }
-    const Module1& Vars() const { return vars_; }
-    Module1& Vars() { return vars_; }
+    const GameState& State() const { return state_; }
+    const BoardModel& Board() const { return state_.board; }
+    const Module1& Vars() const { return state_.vars; }
 
   private:
     void PlayDealSound();
 
-    Module1& vars_;
     GameServices& services_;
     RandomSource& random_;
-    BoardModel board_;
+    GameState state_;
+    Module1& vars_ = state_.vars;
+    BoardModel& board_ = state_.board;
     bool dealing_ = false;
 };
 

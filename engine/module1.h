@@ -15,7 +15,7 @@ inline constexpr std::int16_t kFalse = 0;
 // The shared variables that live once for the whole run.
 struct Module1 {
     std::vector<Card> Deck;  // by deck position; [0] unused; empty before the first shuffle
-    std::array<std::int16_t, 53> CardRank{};  // by deck position 0..52; [0] unused
+    std::array<std::int16_t, kCardCount + 1> CardRank{};  // by deck position 0..52; [0] unused
     std::int16_t DeckPosition = 0;
     std::int16_t DeckSize = 0;
     std::int16_t DealtRank = 0;

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
+
+#include "engine/rounding.h"
 
 namespace tollvane {
 
@@ -13,24 +14,16 @@ void ClockRandom::Reseed() {
         std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
 }
 
-// splitmix64: fully specified, so a seed means the same draws everywhere.
-float ClockRandom::Draw() {
-    state_ += 0x9E3779B97F4A7C15u;
-    std::uint64_t z = state_;
+std::uint64_t SplitMix64(std::uint64_t& state) {
+    state += 0x9E3779B97F4A7C15u;
+    std::uint64_t z = state;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    z ^= z >> 31;
-    return static_cast<float>(z >> 40) * 0x1.0p-24f;
+    return z ^ (z >> 31);
 }
 
-std::int16_t RoundHalfEven(float value) {
-    const float lower = std::floor(value);
-    const float fraction = value - lower;
-    const auto whole = static_cast<std::int16_t>(lower);
-    if (fraction > 0.5f || (fraction == 0.5f && whole % 2 != 0)) {
-        return static_cast<std::int16_t>(whole + 1);
-    }
-    return whole;
+float ClockRandom::Draw() {
+    return DrawFromBits(SplitMix64(state_));
 }
 
 void ShuffleDeck(std::vector<Card>& deck, RandomSource& random) {

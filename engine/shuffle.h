@@ -18,6 +18,15 @@ class RandomSource {
     virtual float Draw() = 0;
 };
 
+// splitmix64: advances `state` and returns its next output. Fully specified, so a seed means the
+// same numbers everywhere.
+std::uint64_t SplitMix64(std::uint64_t& state);
+
+// A draw in [0, 1) from the top 24 bits of a 64-bit random number.
+constexpr float DrawFromBits(std::uint64_t bits) {
+    return static_cast<float>(bits >> 40) * 0x1.0p-24f;
+}
+
 // The program's generator: reseeded from the clock; the same seed gives the same draws
 // on every standard library.
 class ClockRandom final : public RandomSource {
@@ -51,9 +60,6 @@ class ScriptedRandom final : public RandomSource {
 // Draws that make ShuffleDeck produce `deck` (positions 1..52 holding 1..52 once each): how a
 // test or a demonstration sets up a known deal.
 std::vector<float> DrawsFor(const std::vector<Card>& deck);
-
-// Nearest integer, halves to the even neighbour.
-std::int16_t RoundHalfEven(float value);
 
 // Deck becomes positions 0..52 (position 0 unused, always 0) holding a permutation of 1..52.
 void ShuffleDeck(std::vector<Card>& deck, RandomSource& random);

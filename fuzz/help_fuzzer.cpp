@@ -6,22 +6,29 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/module1.h"
 #include "fuzz/fuzz_common.h"
-#include "support/program_folder.h"
+#include "tests/common/recording_sound_player.h"
 #include "windows/windows.h"
+
+namespace {
+
+tollvane::RecordingSoundPlayer player;
+
+const tollvane::WindowServices& Services() {
+    static const tollvane::WindowServices services{player, tollvane::fuzz::WorkFolder()};
+    return services;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tollvane::fuzz::StartApplication();
-    tollvane::OverrideProgramFolder(tollvane::fuzz::WorkFolder());
     tollvane::fuzz::WriteInput("orvik.txt", nullptr, 0);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     tollvane::fuzz::WriteInput("rules.txt", data, size);
-    tollvane::Module1 vars;
-    vars.HelpTopic = 0;
     // Closes the window once it is active: by then the text has been read into it.
     QTimer closer;
     int polls = 0;
@@ -39,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         window->close();
     });
     closer.start(1);
-    tollvane::ShowHelpWindow(vars);
+    tollvane::ShowHelpWindow(Services(), 0);
     return 0;
 }

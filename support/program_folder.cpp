@@ -3,16 +3,10 @@
 #include <QCoreApplication>
 #include <filesystem>
 #include <system_error>
-#include <utility>
 
 namespace tollvane {
 
 namespace {
-
-std::string& OverriddenFolder() {
-    static std::string folder;
-    return folder;
-}
 
 std::string WithoutTrailingSeparators(std::string folder) {
     while (folder.size() > 1 && folder.back() == '/') {
@@ -34,22 +28,15 @@ std::string ExecutableFolder() {
 }  // namespace
 
 std::string ProgramFolder() {
-    if (!OverriddenFolder().empty()) {
-        return OverriddenFolder();
-    }
     static const std::string folder = ExecutableFolder();
     return folder;
 }
 
-void OverrideProgramFolder(std::string folder) {
-    OverriddenFolder() = WithoutTrailingSeparators(std::move(folder));
-}
-
-std::string ProgramFile(std::string_view relative) {
+std::string FileInFolder(std::string_view folder, std::string_view relative) {
     while (!relative.empty() && relative.front() == '/') {
         relative.remove_prefix(1);
     }
-    std::string path = ProgramFolder();
+    std::string path = WithoutTrailingSeparators(std::string(folder));
     if (path.empty()) {
         return std::string(relative);
     }

@@ -9,10 +9,7 @@ namespace tollvane {
 // except for the root.
 std::string ProgramFolder();
 
-// For tests and tools that stand in for the program's folder; empty restores the real one.
-void OverrideProgramFolder(std::string folder);
-
-// ProgramFolder() joined with a relative name such as "SOUND/26.WAV".
-std::string ProgramFile(std::string_view relative);
+// `folder` joined with a relative name such as "SOUND/26.WAV", one separator between them.
+std::string FileInFolder(std::string_view folder, std::string_view relative);
 
 }  // namespace tollvane

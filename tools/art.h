@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "engine/cards.h"
+
 namespace tollvane::assetgen {
 
 // Font families registered from the font files named in CREDITS; nothing else is used, so the
@@ -32,9 +34,6 @@ QPainterPath FitPath(const QPainterPath& path, const QRectF& box, bool keepAspec
 // Moves `path` so that its ink is centred on `centre`.
 QPainterPath CentrePath(const QPainterPath& path, QPointF centre);
 
-enum class Suit { Spades, Diamonds, Clubs, Hearts };
-Suit SuitOf(int card);
-int RankOfCard(int card);
 bool IsRed(Suit suit);
 // The suit's shape, centred on the origin, one unit tall.
 QPainterPath SuitPath(Suit suit);

@@ -347,8 +347,8 @@ QImage DrawCard(int index, int scale) {
     if (index == 0) {
         DrawBack(p);
     } else {
-        const Suit suit = SuitOf(index);
-        const int rank = RankOfCard(index);
+        const Suit suit = SuitOf(static_cast<Card>(index));
+        const int rank = RankOf(static_cast<Card>(index));
         p.save();
         p.setClipPath(outline);
         if (rank == 1) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "art.h"
+#include "engine/shuffle.h"
 
 namespace tollvane::assetgen {
 
@@ -77,14 +78,6 @@ QPainterPath CentrePath(const QPainterPath& path, QPointF centre) {
     return path.translated(centre - path.boundingRect().center());
 }
 
-Suit SuitOf(int card) {
-    return static_cast<Suit>((card - 1) / 13);
-}
-
-int RankOfCard(int card) {
-    return (card - 1) % 13 + 1;
-}
-
 bool IsRed(Suit suit) {
     return suit == Suit::Diamonds || suit == Suit::Hearts;
 }
@@ -144,11 +137,7 @@ QPainterPath SuitPath(Suit suit) {
 }
 
 std::uint64_t Rng::Next() {
-    // splitmix64
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
+    return SplitMix64(state_);
 }
 
 double Rng::Uniform() {

@@ -5,57 +5,44 @@
 #include <optional>
 
 #include "art.h"
+#include "board/board_geometry.h"
 #include "engine/game.h"
 
 namespace tollvane::assetgen {
 
 namespace {
 
-class ScriptedRandom final : public RandomSource {
+// Seeded draws that go on across shuffles: one seed, one deal.
+class SeededStream final : public RandomSource {
   public:
-    explicit ScriptedRandom(std::uint64_t seed) : rng_(seed) {}
+    explicit SeededStream(std::uint64_t seed) : state_(seed) {}
     void Reseed() override {}
-    float Draw() override { return float(rng_.Next() >> 40) * (1.0f / 16777216.0f); }
+    float Draw() override { return DrawFromBits(SplitMix64(state_)); }
 
   private:
-    Rng rng_;
+    std::uint64_t state_;
 };
 
-class QuietServices final : public GameServices {
-  public:
-    void PlaySoundData(const std::string&) override {}
-    void Pause(float) override {}
-    void ShowWinWindow() override {}
-};
-
-struct Position {
-    Module1 vars;
-    BoardModel board;
-};
+using Position = GameState;
 
 Position Deal(std::uint64_t seed) {
-    Position pos;
-    QuietServices services;
-    ScriptedRandom random(seed);
-    Game game(pos.vars, services, random);
+    SilentServices services;
+    SeededStream random(seed);
+    Game game(services, random);
     game.mnu_deal_Click();
-    pos.board = game.Board();
-    return pos;
+    return game.State();
 }
 
 // The position after a click on `slot`, or nothing if the card does not move.
 std::optional<Position> Play(const Position& from, std::int16_t slot) {
-    Position pos = from;
-    QuietServices services;
-    ScriptedRandom random(0);
-    Game game(pos.vars, services, random);
-    game.Board() = pos.board;
+    SilentServices services;
+    SeededStream random(0);
+    Game game(services, random, from);
     game.img_row1_Click(slot);
-    if (game.Board() == pos.board) {
+    if (game.Board() == from.board) {
         return std::nullopt;
     }
-    pos.board = game.Board();
-    return pos;
+    return game.State();
 }
 
 std::vector<std::int16_t> FreeSlots(const Position& pos) {
@@ -122,32 +109,31 @@ QString Name(Card card) {
 // The board as the window shows it, at 2x.
 QImage RenderBoard(const Position& pos, const QList<QImage>& cards, const QImage& background,
                    const QImage& undo, bool labelled) {
-    QImage image(1208, 808, QImage::Format_ARGB32_Premultiplied);
+    QImage image(kBoardClient * 2, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(2, 2);
-    p.drawImage(QRectF(0, 0, 604, 404), background);
-    auto card = [&](std::int16_t picture, qreal x, qreal y) {
+    p.drawImage(QRectF(QPointF(0, 0), kBoardClient), background);
+    auto card = [&](std::int16_t picture, QPoint at) {
         if (picture >= 0) {
-            p.drawImage(QRectF(x, y, 72, 100), cards[picture]);
+            p.drawImage(QRectF(at, kCardSize), cards[picture]);
         }
     };
     for (std::int16_t s = 1; s <= kSlotCount; ++s) {
         if (pos.board.img_row1[s].visible) {
-            card(pos.board.img_row1[s].picture, 40 + 74 * (ColumnOf(s) - 1),
-                 5 + 40 * (RowOf(s) - 1));
+            card(pos.board.img_row1[s].picture, SlotPosition(s));
         }
     }
     if (pos.board.img_deck.visible) {
-        card(pos.board.img_deck.picture, 231, 297);
+        card(pos.board.img_deck.picture, kDeckPosition);
     }
-    card(pos.board.img_dealt.picture, 310, 297);
+    card(pos.board.img_dealt.picture, kDealtPosition);
     const QPainterPath counter = CentrePath(
         TextPath(QString::fromStdString(pos.board.lbl_counter), LoadFonts().sansBold, 13),
-        QPointF(202, 349));
+        QRectF(kCounterRect).center());
     p.fillPath(counter, QColor(0, 0, 0));
     if (pos.board.img_undo.visible) {
-        p.drawImage(QRectF(400, 339, 26, 26), undo);
+        p.drawImage(QRectF(kUndoPosition, kUndoSize), undo);
     }
     if (labelled) {
         // Names in the gap between the columns and the row below.

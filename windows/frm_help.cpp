@@ -3,13 +3,13 @@
 #include <QPushButton>
 #include <cstdint>
 #include <string>
+#include <utility>
 
-#include "engine/module1.h"
 #include "support/file_loading.h"
-#include "support/program_folder.h"
 #include "support/window_fitting.h"
-#include "windows/click_label.h"
-#include "windows/hand_cursor.h"
+#include "widgets/click_label.h"
+#include "widgets/hand_cursor.h"
+#include "widgets/message_box.h"
 #include "windows/window_common.h"
 #include "windows/windows.h"
 
@@ -19,7 +19,8 @@ namespace {
 
 class FrmHelp final : public ToolDialog {
   public:
-    explicit FrmHelp(std::int16_t helpTopic) : HelpTopic_(helpTopic) {
+    FrmHelp(WindowServices services, std::int16_t helpTopic)
+        : services_(std::move(services)), HelpTopic_(helpTopic) {
         setObjectName(QStringLiteral("frm_help"));
         setWindowTitle(QStringLiteral("Quillmark - Help"));
 
@@ -55,16 +56,12 @@ class FrmHelp final : public ToolDialog {
         setTabOrder(btn_help4_, btn_help5_);
         setTabOrder(btn_help5_, btn_help0_);
 
-        lbl_splash_ = new QLabel(this);
-        lbl_splash_->setObjectName(QStringLiteral("lbl_splash"));
-        lbl_splash_->setCursor(HandCursor());
-
         OnFirstActivation(this, [this] { Form_Activate(); });
         Form_Load();
     }
 
     void DisplayHelp(const char* name) {
-        const std::string text = ReadWholeFile(ProgramFile(name));
+        const std::string text = ReadWholeFile(services_.ProgramFile(name));
         txt_help_->setPlainText(
             QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
     }
@@ -94,7 +91,6 @@ class FrmHelp final : public ToolDialog {
         txt_help_->setReadOnly(true);
         txt_help_->setTextInteractionFlags(Qt::TextSelectableByMouse |
                                            Qt::TextSelectableByKeyboard);
-        lbl_splash_->setGeometry(1, 1, 0, 0);
         img_help2_->move(308, 25);
         btn_help0_->setGeometry(300, 214, 127, 23);
         btn_help4_->setGeometry(300, 270, 127, 23);
@@ -105,7 +101,7 @@ class FrmHelp final : public ToolDialog {
         FitLinkToItsText();
         img_help2_->resize(102, 132);
         img_logo_->resize(140, 102);
-        lbl_url_->setCursor(lbl_splash_->cursor());
+        lbl_url_->setCursor(HandCursor());
         setWindowIcon(QIcon());
         CentreWindow(this);
     }
@@ -161,11 +157,12 @@ class FrmHelp final : public ToolDialog {
     }
 
     void lbl_url_DragDrop() {
-        if (!OpenUrl(kMakerSite)) {
+        if (!services_.openUrl(kMakerSite)) {
             ShowMessage(this, QStringLiteral("oops, unable to link you there"));
         }
     }
 
+    const WindowServices services_;
     const std::int16_t HelpTopic_;
     QPlainTextEdit* txt_help_ = nullptr;
     QLabel* img_help2_ = nullptr;
@@ -174,13 +171,12 @@ class FrmHelp final : public ToolDialog {
     QPushButton* btn_help0_ = nullptr;
     QPushButton* btn_help5_ = nullptr;
     QPushButton* btn_help4_ = nullptr;
-    QLabel* lbl_splash_ = nullptr;
 };
 
 }  // namespace
 
-void ShowHelpWindow(const Module1& vars) {
-    FrmHelp window(vars.HelpTopic);
+void ShowHelpWindow(const WindowServices& services, std::int16_t HelpTopic) {
+    FrmHelp window(services, HelpTopic);
     window.exec();
 }
 

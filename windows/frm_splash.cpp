@@ -1,16 +1,17 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "support/window_fitting.h"
-#include "windows/click_label.h"
-#include "windows/hand_cursor.h"
+#include "widgets/click_label.h"
+#include "widgets/hand_cursor.h"
+#include "widgets/message_box.h"
 #include "windows/window_common.h"
 #include "windows/windows.h"
 
@@ -32,30 +33,27 @@ int ConfiguredDpiX(const QWidget* window) {
 
 class FrmSplash final : public QWidget {
   public:
-    FrmSplash() {
+    explicit FrmSplash(WindowServices services) : services_(std::move(services)) {
         setObjectName(QStringLiteral("frm_splash"));
         setAttribute(Qt::WA_DeleteOnClose);
         MakeToolWindow(this);
         setWindowTitle(QStringLiteral("Welcome"));
-        lbl_splash_ = new QLabel(this);
-        lbl_splash_->setObjectName(QStringLiteral("lbl_splash"));
-        lbl_splash_->setCursor(HandCursor());
         Image1_ = new ClickLabel(this);
         Image1_->setObjectName(QStringLiteral("Image1"));
         Image1_->onClick = [this] { Image1_DragDrop(); };
         picture_ = WindowPicture(QStringLiteral(":/windows/splash.png"), this);
-        OnFirstActivation(this, [] { PlayProgramSound("SOUND/26.WAV"); });
+        OnFirstActivation(
+            this, [this] { services_.sound.PlaySoundFile(services_.ProgramFile("SOUND/26.WAV")); });
     }
 
     // False when the display has large fonts and the program must end.
     bool Form_Load(const BoardLoader& loadBoard) {
         FitWindow(this, 409, 306, false);
-        lbl_splash_->setGeometry(1, 1, 0, 0);
         Image1_->setGeometry(344, 247, 59, 51);
         CentreWindow(this);
         const auto largeFontFigure =
             static_cast<int>(std::nearbyint(1440.0 / ConfiguredDpiX(this)));
-        Image1_->setCursor(lbl_splash_->cursor());
+        Image1_->setCursor(HandCursor());
         setWindowIcon(QIcon());
         if (largeFontFigure == 12) {
             ShowMessage(nullptr, kLargeFontsMessage);
@@ -88,7 +86,7 @@ class FrmSplash final : public QWidget {
         }
     }
 
-    QLabel* lbl_splash_ = nullptr;
+    const WindowServices services_;
     ClickLabel* Image1_ = nullptr;
     QPixmap picture_;
     QPointer<QWidget> board_;
@@ -97,8 +95,8 @@ class FrmSplash final : public QWidget {
 
 }  // namespace
 
-bool StartWithSplash(const BoardLoader& loadBoard) {
-    auto splash = std::make_unique<FrmSplash>();
+bool StartWithSplash(const WindowServices& services, const BoardLoader& loadBoard) {
+    auto splash = std::make_unique<FrmSplash>(services);
     if (!splash->Form_Load(loadBoard)) {
         return false;
     }

@@ -1,7 +1,9 @@
 #include <QPainter>
 #include <QPushButton>
+#include <utility>
 
 #include "support/window_fitting.h"
+#include "widgets/message_box.h"
 #include "windows/window_common.h"
 #include "windows/windows.h"
 
@@ -11,7 +13,7 @@ namespace {
 
 class FrmWin final : public ToolDialog {
   public:
-    FrmWin() {
+    explicit FrmWin(WindowServices services) : services_(std::move(services)) {
         setObjectName(QStringLiteral("frm_win"));
         setWindowTitle(kProgramTitle);
         btn_OK_ = new QPushButton(QStringLiteral("OK"), this);
@@ -21,7 +23,9 @@ class FrmWin final : public ToolDialog {
         btn_OK_->setDefault(false);
         connect(btn_OK_, &QPushButton::clicked, this, [this] { btn_OK_Click(); });
         picture_ = WindowPicture(QStringLiteral(":/windows/win.png"), this);
-        OnFirstActivation(this, [] { PlayProgramSound("SOUND/APPLAUS.WAV"); });
+        OnFirstActivation(this, [this] {
+            services_.sound.PlaySoundFile(services_.ProgramFile("SOUND/APPLAUS.WAV"));
+        });
         Form_Load();
     }
 
@@ -41,14 +45,15 @@ class FrmWin final : public ToolDialog {
 
     void btn_OK_Click() { accept(); }
 
+    const WindowServices services_;
     QPushButton* btn_OK_ = nullptr;
     QPixmap picture_;
 };
 
 }  // namespace
 
-void ShowWinWindow() {
-    FrmWin window;
+void ShowWinWindow(const WindowServices& services) {
+    FrmWin window(services);
     window.exec();
 }
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/shuffle.h"
+#include "engine/rounding.h"
 #include "support/window_fitting.h"
 #include "windows/window_common.h"
 #include "windows/windows.h"

@@ -3,15 +3,11 @@
 #include <QDialog>
 #include <QPixmap>
 #include <QString>
-#include <QUrl>
 #include <functional>
-#include <string_view>
 
 class QWidget;
 
 namespace tollvane {
-
-inline const QString kProgramTitle = QStringLiteral("Tollvane");
 
 // Small caption with a close button only, no minimise or maximise, no taskbar button.
 void MakeToolWindow(QWidget* window);
@@ -32,14 +28,5 @@ void OnFirstActivation(QWidget* window, std::function<void()> step);
 // A picture from the resources at its logical size, its @2x twin on high-DPI screens; null
 // when missing.
 QPixmap WindowPicture(const QString& path, const QWidget* window);
-
-// Plays a file from the program's folder through the current player.
-void PlayProgramSound(std::string_view relative);
-
-// Opens the address through the current opener.
-bool OpenUrl(const QUrl& url);
-
-// A message box with an OK button only and no icon, titled with the program's title.
-void ShowMessage(QWidget* parent, const QString& text);
 
 }  // namespace tollvane

@@ -3,28 +3,16 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QWidget>
 #include <utility>
 
-#include "support/pictures.h"
 #include "support/program_folder.h"
-#include "support/sound.h"
+#include "widgets/pictures.h"
 #include "windows/window_common.h"
 
 namespace tollvane {
 
 namespace {
-
-UrlOpener& CurrentUrlOpener() {
-    static UrlOpener opener;
-    return opener;
-}
-
-SoundFilePlayer& CurrentSoundPlayer() {
-    static SoundFilePlayer player;
-    return player;
-}
 
 class FirstActivation final : public QObject {
   public:
@@ -48,32 +36,16 @@ class FirstActivation final : public QObject {
 
 }  // namespace
 
-void OnFirstActivation(QWidget* window, std::function<void()> step) {
-    new FirstActivation(window, std::move(step));
-}
-
-void SetUrlOpener(UrlOpener opener) {
-    CurrentUrlOpener() = std::move(opener);
-}
-
-void SetSoundFilePlayer(SoundFilePlayer player) {
-    CurrentSoundPlayer() = std::move(player);
-}
-
-bool OpenUrl(const QUrl& url) {
-    if (const UrlOpener& opener = CurrentUrlOpener()) {
-        return opener(url);
-    }
+bool OpenInBrowser(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
-void PlayProgramSound(std::string_view relative) {
-    const std::string path = ProgramFile(relative);
-    if (const SoundFilePlayer& player = CurrentSoundPlayer()) {
-        player(path);
-    } else {
-        PlaySoundFile(path);
-    }
+std::string WindowServices::ProgramFile(std::string_view relative) const {
+    return FileInFolder(programFolder, relative);
+}
+
+void OnFirstActivation(QWidget* window, std::function<void()> step) {
+    new FirstActivation(window, std::move(step));
 }
 
 void MakeToolWindow(QWidget* window) {
@@ -92,11 +64,6 @@ void ToolDialog::keyPressEvent(QKeyEvent* event) {
 
 QPixmap WindowPicture(const QString& path, const QWidget* window) {
     return LoadPicture(path, window->devicePixelRatioF());
-}
-
-void ShowMessage(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, kProgramTitle, text, QMessageBox::Ok, parent);
-    box.exec();
 }
 
 }  // namespace tollvane

@@ -1,31 +1,40 @@
 #pragma once
 
-#include <QString>
 #include <QUrl>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+
+#include "support/sound_player.h"
 
 class QWidget;
 
 namespace tollvane {
 
-struct Module1;
+// How the help window's link opens a web address; true when it was handed to a browser.
+using UrlOpener = std::function<bool(const QUrl&)>;
+
+// The desktop's own opener.
+bool OpenInBrowser(const QUrl& url);
+
+// What the windows take from outside. Each window keeps a copy, so the player must outlive them.
+struct WindowServices {
+    SoundPlayer& sound;
+    std::string programFolder;  // holds the texts and the SOUND folder
+    UrlOpener openUrl = OpenInBrowser;
+
+    // A file beside the program, such as "SOUND/26.WAV".
+    std::string ProgramFile(std::string_view relative) const;
+};
 
 // Each opens its window afresh, modally (no owner), and returns once it has been closed.
-void ShowWinWindow();
-void ShowHelpWindow(const Module1& vars);  // first view from vars.HelpTopic
+void ShowWinWindow(const WindowServices& services);
+void ShowHelpWindow(const WindowServices& services, std::int16_t HelpTopic);  // 0 rules, 1 about
 void ShowExampleWindow();
 
 // The maker's web site, opened from the help window's link.
 inline const QUrl kMakerSite{QStringLiteral("https://quillmark.example/")};
-
-// How the help window's link opens a web address; true when it was handed to a browser.
-using UrlOpener = std::function<bool(const QUrl&)>;
-void SetUrlOpener(UrlOpener opener);  // empty restores the desktop's own opener
-
-// How these windows play a sound file, given its full path; for tests.
-using SoundFilePlayer = std::function<void(const std::string&)>;
-void SetSoundFilePlayer(SoundFilePlayer player);  // empty restores PlaySoundFile
 
 // Loads the board hidden and returns it; the splash shows it when the arrow is clicked.
 using BoardLoader = std::function<QWidget*()>;
@@ -33,6 +42,6 @@ using BoardLoader = std::function<QWidget*()>;
 // Creates the splash and runs its load step: either refuses on large fonts (message box,
 // then returns false: the program ends) or loads the board through `loadBoard`, shows the
 // splash and returns true.
-bool StartWithSplash(const BoardLoader& loadBoard);
+bool StartWithSplash(const WindowServices& services, const BoardLoader& loadBoard);
 
 }  // namespace tollvane

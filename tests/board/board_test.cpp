@@ -13,8 +13,8 @@
 #include "board/board_geometry.h"
 #include "board/frm_board.h"
 #include "board/image_element.h"
-#include "support/program_folder.h"
 #include "tests/common/deals.h"
+#include "tests/common/recording_sound_player.h"
 
 namespace tollvane {
 namespace {
@@ -27,16 +27,13 @@ class BoardTest : public testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
-        OverrideProgramFolder(folder_.path().toStdString());
-        board_ = std::make_unique<frm_board>(vars_, deck_);
+        services_.programFolder = folder_.path().toStdString();
+        board_ = std::make_unique<frm_board>(services_, deck_);
         board_->Form_Load();
         board_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(board_.get()));
     }
-    void TearDown() override {
-        board_.reset();
-        OverrideProgramFolder({});
-    }
+    void TearDown() override { board_.reset(); }
 
     ImageElement* Element(const QString& name) {
         auto* element = board_->findChild<ImageElement*>(name);
@@ -54,9 +51,11 @@ class BoardTest : public testing::Test {
     void Deal() { Action("mnu_deal")->trigger(); }
 
     QTemporaryDir folder_;
-    Module1 vars_;
+    RecordingSoundPlayer player_;
+    WindowServices services_{player_, {}};
     ScriptedRandom deck_;
     std::unique_ptr<frm_board> board_;
+    const Module1& vars() const { return board_->game().Vars(); }
 };
 
 TEST_F(BoardTest, ElementsStandWhereTheLayoutPutsThemBeforeAndAfterADeal) {
@@ -115,25 +114,25 @@ TEST_F(BoardTest, BeforeTheFirstDealNoClickChangesAnything) {
               QPixmap(QStringLiteral(":/cards/0.gif")).toImage());
     EXPECT_TRUE(Element(QStringLiteral("img_dealt"))->Picture().isNull());
     EXPECT_FALSE(Element(QStringLiteral("img_undo"))->isVisible());
-    EXPECT_EQ(vars_.GameOver, kTrue);
+    EXPECT_EQ(vars().GameOver, kTrue);
 
     const BoardModel board = board_->game().Board();
-    const Module1 vars = vars_;
+    const Module1 before = vars();
     for (int s : {1, 5, 18, 35}) {
         ClickSlot(s);
     }
     ClickStock();
     QTest::mouseClick(board_->centralWidget(), Qt::LeftButton, {}, kUndoPosition + QPoint(5, 5));
     EXPECT_EQ(board_->game().Board(), board);
-    EXPECT_EQ(vars_.Deck, vars.Deck);
-    EXPECT_EQ(vars_.TopRank, vars.TopRank);
+    EXPECT_EQ(vars().Deck, before.Deck);
+    EXPECT_EQ(vars().TopRank, before.TopRank);
     EXPECT_EQ(Counter()->text(), QStringLiteral("52"));
 }
 
 TEST_F(BoardTest, AGameThroughTheMouse) {
     Deal();
     EXPECT_EQ(Counter()->text(), QStringLiteral("16"));
-    EXPECT_EQ(board_->game().Board().img_dealt.picture, vars_.Deck[36]);
+    EXPECT_EQ(board_->game().Board().img_dealt.picture, vars().Deck[36]);
     EXPECT_EQ(Element(QStringLiteral("img_dealt"))->accessibleName(),
               QStringLiteral("Discard pile: Ace of Spades"));
     EXPECT_EQ(Element(QStringLiteral("img_deck"))->accessibleName(),
@@ -145,17 +144,17 @@ TEST_F(BoardTest, AGameThroughTheMouse) {
     ClickSlot(5);
     EXPECT_FALSE(Slot(5)->isVisible());
     EXPECT_TRUE(Element(QStringLiteral("img_undo"))->isVisible());
-    EXPECT_EQ(vars_.TopRank, 2);
+    EXPECT_EQ(vars().TopRank, 2);
 
     // Slot 10 holds a 7: no fit on a 2.
     ClickSlot(10);
     EXPECT_TRUE(Slot(10)->isVisible());
-    EXPECT_EQ(vars_.TopRank, 2);
+    EXPECT_EQ(vars().TopRank, 2);
 
     QTest::mouseClick(Element(QStringLiteral("img_undo")), Qt::LeftButton);
     EXPECT_TRUE(Slot(5)->isVisible());
     EXPECT_FALSE(Element(QStringLiteral("img_undo"))->isVisible());
-    EXPECT_EQ(vars_.TopRank, 1);
+    EXPECT_EQ(vars().TopRank, 1);
 
     ClickSlot(5);
     ClickStock();
@@ -210,7 +209,7 @@ TEST_F(BoardTest, PlayingAllThirtyFiveCardsShowsTheWinWindowOnce) {
         }
     }
     EXPECT_EQ(winWindows, 1);
-    EXPECT_EQ(vars_.GameOver, kTrue);
+    EXPECT_EQ(vars().GameOver, kTrue);
     for (int s = 1; s <= kSlotCount; ++s) {
         EXPECT_FALSE(Slot(s)->isVisible());
     }
@@ -261,7 +260,7 @@ TEST_F(BoardTest, AltFThenDDealsAndExitClosesTheWindow) {
     ASSERT_NE(popup, nullptr);
     QTest::keyClick(popup, Qt::Key_D);
     EXPECT_EQ(Counter()->text(), QStringLiteral("16"));
-    EXPECT_EQ(vars_.GameOver, kFalse);
+    EXPECT_EQ(vars().GameOver, kFalse);
 
     Action("mnu_exit")->trigger();
     EXPECT_FALSE(board_->isVisible());

@@ -10,21 +10,22 @@ WinnableDeal LayOut(std::vector<std::int16_t> plan, const std::vector<int>& rank
     if (ranks.size() != plan.size() + 1) {
         throw std::invalid_argument("LayOut needs one rank more than the plan has steps");
     }
-    std::array<std::array<int, 4>, 14> suits{};
+    std::array<std::array<Suit, 4>, kRanksPerSuit + 1> suits{};
     for (auto& order : suits) {
-        order = {kSpades, kDiamonds, kClubs, kHearts};
+        order = {Suit::Spades, Suit::Diamonds, Suit::Clubs, Suit::Hearts};
         if (rng != nullptr) {
             Mix(order.begin(), order.end(), *rng);
         }
     }
-    std::array<int, 14> taken{};
+    std::array<int, kRanksPerSuit + 1> taken{};
     const auto take = [&](int rank) {
-        return CardOf(rank, static_cast<Suit>(suits.at(rank).at(taken.at(rank)++)));
+        return CardOf(static_cast<std::int16_t>(rank), suits.at(rank).at(taken.at(rank)++));
     };
 
     WinnableDeal deal{std::vector<Card>(kCardCount + 1, 0), std::move(plan)};
-    deal.deck[36] = take(ranks[0]);
-    std::size_t stock = 37;
+    // The first stock card goes onto the pile at the deal; the rest are turned in order.
+    deal.deck[kSlotCount + 1] = take(ranks[0]);
+    std::size_t stock = kSlotCount + 2;
     for (std::size_t i = 0; i < deal.plan.size(); ++i) {
         const std::int16_t step = deal.plan[i];
         deal.deck.at(step == 0 ? stock++ : static_cast<std::size_t>(step)) = take(ranks[i + 1]);
@@ -59,7 +60,7 @@ WinnableDeal ChainDeal(std::mt19937_64* rng) {
     }
     std::vector<std::int16_t> slots;
     for (std::int16_t column : columns) {
-        for (std::int16_t s = static_cast<std::int16_t>(5 * column); s > 5 * column - 5; --s) {
+        for (std::int16_t s = BottomSlot(column); s >= TopSlot(column); --s) {
             slots.push_back(s);
         }
     }
@@ -71,7 +72,7 @@ WinnableDeal ChainDeal(std::mt19937_64* rng) {
             plan.push_back(0);
             ranks.push_back(1);
         }
-        for (int rank = 2; rank <= (chain < 2 ? 13 : 12); ++rank) {
+        for (int rank = 2; rank <= (chain < 2 ? kRanksPerSuit : kRanksPerSuit - 1); ++rank) {
             plan.push_back(*slot++);
             ranks.push_back(rank);
         }
@@ -88,11 +89,11 @@ WinnableDeal WalkDeal(std::mt19937_64& rng) {
     std::vector<std::int16_t> plan;
     std::array<std::int16_t, kColumnCount + 1> taken{};
     for (std::int16_t column : turns) {
-        plan.push_back(static_cast<std::int16_t>(5 * column - taken[column]++));
+        plan.push_back(static_cast<std::int16_t>(BottomSlot(column) - taken[column]++));
     }
 
     std::vector<int> walk;
-    std::array<int, 14> used{};
+    std::array<int, kRanksPerSuit + 1> used{};
     while (walk.size() < plan.size() + 1) {
         const int last = walk.empty() ? 0 : walk.back();
         std::vector<int> options;

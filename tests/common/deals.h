@@ -12,18 +12,12 @@
 
 namespace tollvane {
 
-enum Suit { kSpades, kDiamonds, kClubs, kHearts };
-
-constexpr Card CardOf(int rank, Suit suit) {
-    return static_cast<Card>(suit * 13 + rank);
-}
-
 // Endless reproducible draws; Reseed() does not restart them, so each deal differs.
 class StreamRandom final : public RandomSource {
   public:
     explicit StreamRandom(std::uint64_t seed) : engine_(seed) {}
     void Reseed() override {}
-    float Draw() override { return static_cast<float>(engine_() >> 40) * 0x1.0p-24f; }
+    float Draw() override { return DrawFromBits(engine_()); }
 
   private:
     std::mt19937_64 engine_;

@@ -8,27 +8,54 @@
 
 namespace tollvane {
 
-std::string DescribeState(const Module1& vars, const BoardModel& board) {
+namespace {
+
+std::string PictureText(std::int16_t picture) {
+    if (picture == kNoPicture) {
+        return "-";
+    }
+    if (picture == kCardBack) {
+        return "back";
+    }
+    return std::to_string(picture);
+}
+
+}  // namespace
+
+std::string StateText(const GameState& state) {
+    const Module1& vars = state.vars;
+    const BoardModel& board = state.board;
     std::ostringstream out;
-    out << "deck " << DeckText(vars.Deck) << "\nposition " << vars.DeckPosition << "/"
-        << vars.DeckSize << " dealt " << vars.DealtRank << " top " << vars.TopRank << " undo "
-        << vars.UndoSlot << "/" << vars.UndoTopRank << " over " << vars.GameOver;
+    out << "deck " << DeckText(vars.Deck) << "\n"
+        << "position " << vars.DeckPosition << "/" << vars.DeckSize << " dealt " << vars.DealtRank
+        << " top " << vars.TopRank << " undo slot " << vars.UndoSlot << " undo top "
+        << vars.UndoTopRank << " game over " << vars.GameOver << "\nranks";
+    for (std::size_t p = 1; p < vars.CardRank.size(); ++p) {
+        out << ' ' << vars.CardRank[p];
+    }
     for (std::int16_t column = 1; column <= kColumnCount; ++column) {
         out << "\ncolumn " << column << ":";
-        for (std::int16_t s = 5 * column - 4; s <= 5 * column; ++s) {
-            const ImageModel& image = board.img_row1[s];
-            const std::string text = std::to_string(image.picture) + (image.enabled ? "*" : "");
+        for (std::int16_t slot = TopSlot(column); slot <= BottomSlot(column); ++slot) {
+            const ImageModel& image = board.img_row1[slot];
+            const std::string text = PictureText(image.picture) + (image.enabled ? "*" : "");
             out << ' ' << (image.visible ? text : "(" + text + ")");
         }
     }
-    out << "\nstock " << (board.img_deck.visible ? "shown" : "hidden") << ", pile "
-        << board.img_dealt.picture << ", undo store " << board.img_undobuffer.picture
-        << ", undo button " << (board.img_undo.visible ? "shown" : "hidden") << ", counter \""
-        << board.lbl_counter << "\"";
+    out << "\nstock " << (board.img_deck.visible ? "shown " : "hidden ")
+        << PictureText(board.img_deck.picture) << ", pile " << PictureText(board.img_dealt.picture)
+        << ", undo store " << PictureText(board.img_undobuffer.picture) << ", undo button "
+        << (board.img_undo.visible ? "shown" : "hidden") << ", counter \"" << board.lbl_counter
+        << "\"";
     return out.str();
 }
 
-std::string CheckGameState(const Module1& vars, const BoardModel& board) {
+void PrintTo(const GameState& state, std::ostream* os) {
+    *os << "\n" << StateText(state) << "\n";
+}
+
+std::string CheckGameState(const GameState& state) {
+    const Module1& vars = state.vars;
+    const BoardModel& board = state.board;
     std::ostringstream problems;
     const auto fail = [&](const std::string& what) { problems << what << "; "; };
 
@@ -47,7 +74,7 @@ std::string CheckGameState(const Module1& vars, const BoardModel& board) {
     }
     const std::int16_t position = vars.DeckPosition;
     const bool dealt = board.img_dealt.picture != kNoPicture;
-    if (position < 35 || position > kCardCount || (dealt != (position >= 36))) {
+    if (position < kSlotCount || position > kCardCount || (dealt != (position > kSlotCount))) {
         fail("deck position " + std::to_string(position) + " with pile " +
              std::to_string(board.img_dealt.picture));
         return problems.str();
@@ -75,7 +102,7 @@ std::string CheckGameState(const Module1& vars, const BoardModel& board) {
         if (!lowest && !slot.visible && board.img_row1[s + 1].visible) {
             fail("slot " + std::to_string(s) + " hidden above a card still there");
         }
-        if (!dealt && position == 35 && slot.picture == kNoPicture) {
+        if (!dealt && position == kSlotCount && slot.picture == kNoPicture) {
             continue;  // before the first deal, or after Deal's shuffle before the layout
         }
         if (slot.picture != vars.Deck[s]) {
@@ -94,7 +121,7 @@ std::string CheckGameState(const Module1& vars, const BoardModel& board) {
             pileCardFound = true;
         }
     }
-    for (std::int16_t p = 36; p <= position && !pileCardFound; ++p) {
+    for (std::int16_t p = kSlotCount + 1; p <= position && !pileCardFound; ++p) {
         pileCardFound = vars.Deck[p] == board.img_dealt.picture;
     }
     if (!pileCardFound) {

@@ -6,7 +6,7 @@
 namespace tollvane {
 namespace {
 
-using Call = SoakServices::Call;
+using Call = ServiceCall::Kind;
 using Calls = std::vector<Call>;
 
 void Require(bool condition, const std::string& what) {
@@ -17,20 +17,6 @@ void Require(bool condition, const std::string& what) {
 
 }  // namespace
 
-void SoakServices::PlaySoundData(const std::string& data) {
-    Require(!data.empty(), "sound played from empty data");
-    calls.push_back(Call::kSound);
-}
-
-void SoakServices::Pause(float seconds) {
-    Require(seconds > 0, "a pause of no time");
-    calls.push_back(Call::kPause);
-    paused_for = seconds;
-    if (on_pause) {
-        on_pause();
-    }
-}
-
 SoakSession::SoakSession(std::uint64_t seed, bool winnable, SoakStats& stats)
     : rng_(seed), stream_(seed), winnable_(winnable), stats_(stats) {
     if (winnable_) {
@@ -38,14 +24,14 @@ SoakSession::SoakSession(std::uint64_t seed, bool winnable, SoakStats& stats)
         deal_ = Roll(2) == 0 ? ChainDeal(&rng_) : WalkDeal(rng_);
         scripted_.SetDraws(DrawsFor(deal_.deck));
     }
+    services_.game = &game_;
+    services_.record_state = false;
     services_.on_pause = [this] { ClickDuringDeal(); };
-    vars_.DealSound = "deal";
-    game_.InitNewGame();
-    vars_.GameOver = kTrue;
+    game_.StartUp("", "deal");
 }
 
 void SoakSession::Act() {
-    const State before = Snapshot(game_);
+    const GameState before = game_.State();
     services_.calls.clear();
     const int roll = Roll(100);
     action_ = "?";
@@ -78,13 +64,21 @@ void SoakSession::Act() {
         Stock(before);
     }
     ++stats_.actions;
+    CheckCalls();
     CheckModel();
-    const std::string broken = CheckGameState(vars_, game_.Board());
+    const std::string broken = CheckGameState(game_.State());
     Require(broken.empty(), broken);
 }
 
+void SoakSession::CheckCalls() const {
+    for (const ServiceCall& call : services_.calls) {
+        Require(call.kind != Call::kSound || !call.sound.empty(), "sound played from empty data");
+        Require(call.kind != Call::kPause || call.seconds > 0, "a pause of no time");
+    }
+}
+
 std::string SoakSession::Describe() const {
-    return action_ + "\n" + DescribeState(vars_, game_.Board());
+    return action_ + "\n" + StateText(game_.State());
 }
 
 std::int16_t SoakSession::TopRankSeen() const {
@@ -94,7 +88,7 @@ std::int16_t SoakSession::TopRankSeen() const {
 bool SoakSession::Fits(std::int16_t slot) const {
     const int rank = RankOf(vars_.Deck[slot]);
     const int top = TopRankSeen();
-    return top != 13 && std::abs(rank - top) == 1;
+    return top != kRanksPerSuit && std::abs(rank - top) == 1;
 }
 
 // Only the lowest card still on the board in its column takes clicks.
@@ -126,8 +120,8 @@ std::int16_t SoakSession::PlayableSlot() {
     return playable.empty() ? std::int16_t{0} : playable[Roll(static_cast<int>(playable.size()))];
 }
 
-void SoakSession::ExpectUnchanged(const State& before) {
-    Require(Snapshot(game_) == before, "a refused action changed the state");
+void SoakSession::ExpectUnchanged(const GameState& before) {
+    Require(game_.State() == before, "a refused action changed the state");
     Require(services_.calls.empty(), "a refused action made noise");
 }
 
@@ -135,19 +129,19 @@ void SoakSession::Deal() {
     action_ = "deal";
     game_.mnu_deal_Click();
     ++stats_.deals;
-    Require(services_.calls == Calls{Call::kPause, Call::kSound, Call::kSound},
+    Require(services_.Kinds() == Calls{Call::kPause, Call::kSound, Call::kSound},
             "a deal pauses, then sounds twice");
-    Require(services_.paused_for == 0.15f, "the deal's pause lasts 0.15 s");
+    Require(services_.calls[0].seconds == 0.15f, "the deal's pause lasts 0.15 s");
     Require(!game_.Dealing(), "deal still under way");
     dealt_ = in_game_ = true;
-    pile_ = {vars_.Deck[36]};
-    next_stock_ = 37;
+    pile_ = {vars_.Deck[kSlotCount + 1]};
+    next_stock_ = kSlotCount + 2;
     on_board_.fill(true);
     before_move_.reset();
     plan_step_ = 0;
 }
 
-void SoakSession::Stock(const State& before) {
+void SoakSession::Stock(const GameState& before) {
     action_ = "stock";
     game_.img_deck_Click();
     if (!in_game_ || next_stock_ > kCardCount) {
@@ -155,7 +149,7 @@ void SoakSession::Stock(const State& before) {
         return;
     }
     ++stats_.stock;
-    Require(services_.calls == Calls{Call::kSound}, "a stock card sounds once");
+    Require(services_.Kinds() == Calls{Call::kSound}, "a stock card sounds once");
     pile_.push_back(vars_.Deck[next_stock_++]);
     before_move_.reset();
     if (PlannedStep() == 0) {
@@ -163,7 +157,7 @@ void SoakSession::Stock(const State& before) {
     }
 }
 
-void SoakSession::UndoMove(const State& before) {
+void SoakSession::UndoMove(const GameState& before) {
     action_ = "undo";
     game_.img_undo_DragDrop();
     if (!in_game_ || !before_move_) {
@@ -171,14 +165,14 @@ void SoakSession::UndoMove(const State& before) {
         return;
     }
     ++stats_.undos;
-    Require(services_.calls == Calls{Call::kSound}, "an undo sounds once");
+    Require(services_.Kinds() == Calls{Call::kSound}, "an undo sounds once");
     // Exactly the state before the move, but for the record of it and the hidden button.
-    State expected = *before_move_;
+    GameState expected = *before_move_;
     expected.vars.UndoSlot = before.vars.UndoSlot;
     expected.vars.UndoTopRank = before.vars.UndoTopRank;
     expected.board.img_undobuffer = before.board.img_undobuffer;
     expected.board.img_undo.visible = false;
-    Require(Snapshot(game_) == expected, "undo did not restore the state before the move");
+    Require(game_.State() == expected, "undo did not restore the state before the move");
     on_board_[before.vars.UndoSlot] = true;
     pile_.pop_back();
     before_move_.reset();
@@ -187,7 +181,7 @@ void SoakSession::UndoMove(const State& before) {
     }
 }
 
-void SoakSession::ClickSlot(const State& before, std::int16_t slot) {
+void SoakSession::ClickSlot(const GameState& before, std::int16_t slot) {
     action_ = "slot " + std::to_string(slot);
     game_.img_row1_Click(slot);
     // Blank slots before the first deal take clicks, but no rank fits 0.
@@ -199,7 +193,7 @@ void SoakSession::ClickSlot(const State& before, std::int16_t slot) {
     ++stats_.moves;
     on_board_[slot] = false;
     const bool win = std::find(on_board_.begin() + 1, on_board_.end(), true) == on_board_.end();
-    Require(services_.calls == (win ? Calls{Call::kSound, Call::kWin} : Calls{Call::kSound}),
+    Require(services_.Kinds() == (win ? Calls{Call::kSound, Call::kWin} : Calls{Call::kSound}),
             win ? "a winning move sounds, then opens the win window" : "a move sounds once");
     Require(vars_.UndoSlot == slot && vars_.UndoTopRank == TopRankSeen(), "undo record");
     Require(game_.Board().img_undobuffer.picture == pile_.back(), "undo store");
@@ -218,13 +212,13 @@ void SoakSession::ClickSlot(const State& before, std::int16_t slot) {
 
 // Clicks that come in during the deal's pause change nothing and make no sound.
 void SoakSession::ClickDuringDeal() {
-    Require(game_.Dealing() && vars_.DeckPosition == 35, "pause outside the deal");
+    Require(game_.Dealing() && vars_.DeckPosition == kSlotCount, "pause outside the deal");
     Require(vars_.TopRank == 0 && vars_.GameOver == kFalse &&
                 game_.Board().img_dealt.picture == kNoPicture,
             "the deal's pause comes after the layout");
     const std::size_t calls = services_.calls.size();
     for (int n = Roll(4); n > 0; --n) {
-        const State before = Snapshot(game_);
+        const GameState before = game_.State();
         switch (Roll(4)) {
             case 0:
                 game_.mnu_deal_Click();
@@ -240,10 +234,10 @@ void SoakSession::ClickDuringDeal() {
                 break;
         }
         ++stats_.during_deal;
-        Require(Snapshot(game_) == before, "a click during the deal's pause changed the state");
+        Require(game_.State() == before, "a click during the deal's pause changed the state");
         Require(services_.calls.size() == calls, "a click during the deal's pause made a call");
     }
-    const std::string broken = CheckGameState(vars_, game_.Board());
+    const std::string broken = CheckGameState(game_.State());
     Require(broken.empty(), "during the deal's pause: " + broken);
 }
 

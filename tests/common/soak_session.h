@@ -16,6 +16,7 @@
 #include "deals.h"
 #include "engine/game.h"
 #include "game_invariants.h"
+#include "recording_services.h"
 
 namespace tollvane {
 
@@ -32,20 +33,6 @@ struct SoakStats {
     long long undos = 0;
     long long wins = 0;
     long long during_deal = 0;  // clicks that came in during the deal's pause
-};
-
-// What the game asks of the window, in order; a pause stands for the window events handled in it.
-class SoakServices final : public GameServices {
-  public:
-    enum class Call { kSound, kPause, kWin };
-
-    void PlaySoundData(const std::string& data) override;
-    void Pause(float seconds) override;
-    void ShowWinWindow() override { calls.push_back(Call::kWin); }
-
-    std::vector<Call> calls;
-    float paused_for = 0;
-    std::function<void()> on_pause;
 };
 
 // One run of the program: random clicks, some of them during the deal's pause, next to a model
@@ -74,11 +61,12 @@ class SoakSession {
     std::int16_t PlayableSlot();
 
     void Deal();
-    void Stock(const State& before);
-    void UndoMove(const State& before);
-    void ClickSlot(const State& before, std::int16_t slot);
+    void Stock(const GameState& before);
+    void UndoMove(const GameState& before);
+    void ClickSlot(const GameState& before, std::int16_t slot);
     void ClickDuringDeal();
-    void ExpectUnchanged(const State& before);
+    void ExpectUnchanged(const GameState& before);
+    void CheckCalls() const;
     void CheckModel();
 
     std::mt19937_64 rng_;
@@ -88,11 +76,10 @@ class SoakSession {
     WinnableDeal deal_;  // empty unless the deal is one that can be cleared
     std::size_t plan_step_ = 0;
     SoakStats& stats_;
-    Module1 vars_;
-    SoakServices services_;
-    Game game_{
-        vars_, services_,
-        winnable_ ? static_cast<RandomSource&>(scripted_) : static_cast<RandomSource&>(stream_)};
+    RecordingServices services_;
+    Game game_{services_, winnable_ ? static_cast<RandomSource&>(scripted_)
+                                    : static_cast<RandomSource&>(stream_)};
+    const Module1& vars_ = game_.Vars();
     std::string action_;
 
     bool dealt_ = false;
@@ -100,7 +87,7 @@ class SoakSession {
     std::vector<Card> pile_;
     int next_stock_ = 37;
     std::array<bool, kSlotCount + 1> on_board_{};
-    std::optional<State> before_move_;
+    std::optional<GameState> before_move_;
 };
 
 }  // namespace tollvane

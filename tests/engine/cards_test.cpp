@@ -11,11 +11,16 @@ TEST(Cards, RankRunsAceToKingInEachSuitAndKingsAreNeverZero) {
     struct Row {
         Card card;
         std::int16_t rank;
+        Suit suit;
     };
-    for (const Row& row : {Row{1, 1}, Row{13, 13}, Row{14, 1}, Row{25, 12}, Row{26, 13}, Row{27, 1},
-                           Row{39, 13}, Row{40, 1}, Row{52, 13}}) {
+    for (const Row& row :
+         {Row{1, 1, Suit::Spades}, Row{13, 13, Suit::Spades}, Row{14, 1, Suit::Diamonds},
+          Row{25, 12, Suit::Diamonds}, Row{26, 13, Suit::Diamonds}, Row{27, 1, Suit::Clubs},
+          Row{39, 13, Suit::Clubs}, Row{40, 1, Suit::Hearts}, Row{52, 13, Suit::Hearts}}) {
         SCOPED_TRACE(row.card);
         EXPECT_EQ(RankOf(row.card), row.rank);
+        EXPECT_EQ(SuitOf(row.card), row.suit);
+        EXPECT_EQ(CardOf(row.rank, row.suit), row.card);
     }
 }
 

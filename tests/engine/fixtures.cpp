@@ -1,100 +1,20 @@
 #include "fixtures.h"
 
 #include <array>
-#include <sstream>
 
 namespace tollvane {
 
-namespace {
-
-std::string PictureText(std::int16_t picture) {
-    if (picture == kNoPicture) {
-        return "-";
-    }
-    if (picture == kCardBack) {
-        return "back";
-    }
-    return std::to_string(picture);
-}
-
-}  // namespace
-
-std::string StateText(const Module1& vars, const BoardModel& board) {
-    std::ostringstream out;
-    out << "deck " << DeckText(vars.Deck) << "\n"
-        << "position " << vars.DeckPosition << "/" << vars.DeckSize << " dealt " << vars.DealtRank
-        << " top " << vars.TopRank << " undo slot " << vars.UndoSlot << " undo top "
-        << vars.UndoTopRank << " game over " << vars.GameOver << "\nranks";
-    for (std::size_t p = 1; p < vars.CardRank.size(); ++p) {
-        out << ' ' << vars.CardRank[p];
-    }
-    for (std::int16_t column = 1; column <= kColumnCount; ++column) {
-        out << "\ncolumn " << column << ":";
-        for (std::int16_t slot = 5 * column - 4; slot <= 5 * column; ++slot) {
-            const ImageModel& image = board.img_row1[slot];
-            const std::string text = PictureText(image.picture) + (image.enabled ? "*" : "");
-            out << ' ' << (image.visible ? text : "(" + text + ")");
-        }
-    }
-    out << "\nstock " << (board.img_deck.visible ? "shown " : "hidden ")
-        << PictureText(board.img_deck.picture) << ", pile " << PictureText(board.img_dealt.picture)
-        << ", undo store " << PictureText(board.img_undobuffer.picture) << ", undo button "
-        << (board.img_undo.visible ? "shown" : "hidden") << ", counter \"" << board.lbl_counter
-        << "\"";
-    return out.str();
-}
-
-void PrintTo(const State& state, std::ostream* os) {
-    *os << "\n" << StateText(state.vars, state.board) << "\n";
-}
-
 void PrintTo(const BoardModel& board, std::ostream* os) {
-    *os << "\n" << StateText(Module1{}, board) << "\n";
+    *os << "\n" << StateText({Module1{}, board}) << "\n";
 }
 
 void PrintTo(const Module1& vars, std::ostream* os) {
-    *os << "\n" << StateText(vars, BoardModel{}) << "\n";
+    *os << "\n" << StateText({vars, BoardModel{}}) << "\n";
 }
 
-void RecordingServices::PlaySoundData(const std::string& data) {
-    Record(ServiceCall::Kind::kSound, data, 0);
-}
-
-void RecordingServices::Pause(float seconds) {
-    Record(ServiceCall::Kind::kPause, {}, seconds);
-    if (on_pause) {
-        on_pause();
-    }
-}
-
-void RecordingServices::ShowWinWindow() {
-    Record(ServiceCall::Kind::kWin, {}, 0);
-}
-
-std::vector<ServiceCall::Kind> RecordingServices::Kinds() const {
-    std::vector<ServiceCall::Kind> kinds;
-    for (const ServiceCall& call : calls) {
-        kinds.push_back(call.kind);
-    }
-    return kinds;
-}
-
-void RecordingServices::Record(ServiceCall::Kind kind, std::string sound, float seconds) {
-    ServiceCall call{kind, std::move(sound), seconds, {}, false};
-    if (game != nullptr) {
-        call.dealing = game->Dealing();
-        if (record_state) {
-            call.state = Snapshot(*game);
-        }
-    }
-    calls.push_back(std::move(call));
-}
-
-Table::Table(const std::vector<Card>& deck) : random(DrawsFor(deck)) {
+Table::Table(const std::vector<Card>& deck, std::string dealSound) : random(DrawsFor(deck)) {
     services.game = &game;
-    vars.DealSound = "deal";
-    game.InitNewGame();
-    vars.GameOver = kTrue;
+    game.StartUp("", std::move(dealSound));
 }
 
 std::vector<Card> MixedDeck() {
@@ -142,7 +62,7 @@ WinnableDeal MakeWinningDeal() {
 
     std::vector<std::int16_t> plan;
     for (std::int16_t column = 1; column <= kColumnCount; ++column) {
-        for (std::int16_t slot = 5 * column; slot > 5 * column - 5; --slot) {
+        for (std::int16_t slot = BottomSlot(column); slot >= TopSlot(column); --slot) {
             plan.push_back(slot);
         }
     }

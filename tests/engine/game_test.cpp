@@ -29,7 +29,7 @@ void Play(Table& t, const WinnableDeal& deal, std::size_t from, std::size_t to) 
 
 TEST(StartUp, NoClickChangesAnythingBeforeTheFirstDeal) {
     Table t(MixedDeck());
-    const State before = Snapshot(t.game);
+    const GameState before = t.game.State();
     EXPECT_EQ(before.board.lbl_counter, "52");
     EXPECT_EQ(before.board.img_deck, (ImageModel{kCardBack, true, true}));
     EXPECT_EQ(before.board.img_dealt.picture, kNoPicture);
@@ -46,7 +46,7 @@ TEST(StartUp, NoClickChangesAnythingBeforeTheFirstDeal) {
     for (const auto& [name, click] : clicks) {
         SCOPED_TRACE(name);
         click();
-        EXPECT_EQ(Snapshot(t.game), before);
+        EXPECT_EQ(t.game.State(), before);
         EXPECT_TRUE(t.services.calls.empty());
     }
 }
@@ -80,7 +80,7 @@ TEST(Deal, LaysOutTheBoardPausesThenTurnsTheFirstStockCard) {
     EXPECT_EQ(second.state.vars.CardRank[36], RankOf(deck[36]));
     EXPECT_EQ(second.state.board.img_dealt.picture, kNoPicture);
 
-    const State after = Snapshot(t.game);
+    const GameState after = t.game.State();
     EXPECT_FALSE(t.game.Dealing());
     EXPECT_EQ(after.board.lbl_counter, "16");
     EXPECT_EQ(after.board.img_dealt.picture, deck[36]);
@@ -95,7 +95,7 @@ TEST(Deal, LaysOutTheBoardPausesThenTurnsTheFirstStockCard) {
 
 TEST(Deal, InputDuringThePauseIsIgnored) {
     // An Ace at the bottom of column 1 would fit the empty pile, and the stock is full.
-    const std::vector<Card> deck = DeckWith({{5, CardOf(1, kClubs)}});
+    const std::vector<Card> deck = DeckWith({{5, CardOf(1, Suit::Clubs)}});
     Table t(deck);
     t.game.mnu_deal_Click();
     const std::vector<std::pair<const char*, std::function<void()>>> inputs = {
@@ -109,9 +109,9 @@ TEST(Deal, InputDuringThePauseIsIgnored) {
         EXPECT_TRUE(t.game.Dealing());
         for (const auto& [name, input] : inputs) {
             SCOPED_TRACE(name);
-            const State before = Snapshot(t.game);
+            const GameState before = t.game.State();
             input();
-            EXPECT_EQ(Snapshot(t.game), before);
+            EXPECT_EQ(t.game.State(), before);
             EXPECT_EQ(t.services.calls.size(), 1u);
             ++tried;
         }
@@ -125,7 +125,7 @@ TEST(Deal, InputDuringThePauseIsIgnored) {
 
 TEST(Deal, NewGameResetsWhatItNamesAndKeepsTheRest) {
     // A game played to the end of the stock, then a move onto its last card.
-    Table t(DeckWith({{5, CardOf(5, kSpades)}, {52, CardOf(6, kHearts)}}));
+    Table t(DeckWith({{5, CardOf(5, Suit::Spades)}, {52, CardOf(6, Suit::Hearts)}}));
     t.game.mnu_deal_Click();
     for (int i = 0; i < 16; ++i) {
         t.game.img_deck_Click();
@@ -137,11 +137,11 @@ TEST(Deal, NewGameResetsWhatItNamesAndKeepsTheRest) {
 
     const std::vector<Card> next = MixedDeck();
     t.DealNext(next);
-    const State before = Snapshot(t.game);
+    const GameState before = t.game.State();
     t.services.calls.clear();
     t.game.InitNewGame();
 
-    State expected = before;
+    GameState expected = before;
     for (std::int16_t slot = 1; slot <= kSlotCount; ++slot) {
         expected.board.img_row1[slot].picture = kNoPicture;
         expected.board.img_row1[slot].visible = true;
@@ -158,7 +158,7 @@ TEST(Deal, NewGameResetsWhatItNamesAndKeepsTheRest) {
     expected.vars.UndoSlot = 0;
     expected.vars.UndoTopRank = 0;
     expected.vars.Deck = next;
-    EXPECT_EQ(Snapshot(t.game), expected);
+    EXPECT_EQ(t.game.State(), expected);
     EXPECT_TRUE(t.services.calls.empty());
 }
 
@@ -195,10 +195,10 @@ TEST(Stock, EachClickTurnsTheNextCardUntilTheSixteenthEmptiesIt) {
         EXPECT_EQ(t.game.Board().lbl_counter, std::to_string(16 - i));
         EXPECT_EQ(t.game.Board().img_deck.visible, i < 16);
     }
-    const State before = Snapshot(t.game);
+    const GameState before = t.game.State();
     t.services.calls.clear();
     t.game.img_deck_Click();
-    EXPECT_EQ(Snapshot(t.game), before);
+    EXPECT_EQ(t.game.State(), before);
     EXPECT_TRUE(t.services.calls.empty());
 }
 
@@ -214,12 +214,12 @@ TEST(Stock, DoesNothingWhileNoGameIsInProgress) {
         SCOPED_TRACE(name);
         Table t(deal.deck);
         setup(t);
-        const State before = Snapshot(t.game);
+        const GameState before = t.game.State();
         ASSERT_TRUE(before.board.img_deck.visible);
         ASSERT_EQ(before.vars.GameOver, kTrue);
         t.services.calls.clear();
         t.game.img_deck_Click();
-        EXPECT_EQ(Snapshot(t.game), before);
+        EXPECT_EQ(t.game.State(), before);
         EXPECT_TRUE(t.services.calls.empty());
     }
 }
@@ -254,34 +254,34 @@ TEST(Move, PlaysWhatTheRuleAllowsAndLeavesEverythingAloneOtherwise) {
             continue;  // the pile is empty only inside the deal, when clicks are ignored
         }
         SCOPED_TRACE(row.name);
-        const Card top = CardOf(row.top_rank, kSpades);
-        const Card card = CardOf(row.rank, kHearts);
+        const Card top = CardOf(row.top_rank, Suit::Spades);
+        const Card card = CardOf(row.rank, Suit::Hearts);
         // Slot 10 plays first, so a move is on record when slot 5 is clicked.
         const int first = row.top_rank == 1 ? 2 : row.top_rank - 1;
-        Table t(DeckWith({{36, CardOf(first, kDiamonds)}, {10, top}, {5, card}}));
+        Table t(DeckWith({{36, CardOf(first, Suit::Diamonds)}, {10, top}, {5, card}}));
         t.game.mnu_deal_Click();
         t.game.img_row1_Click(10);
         ASSERT_EQ(t.vars.TopRank, row.top_rank);
-        const State before = Snapshot(t.game);
+        const GameState before = t.game.State();
         t.services.calls.clear();
 
         t.game.img_row1_Click(5);
 
         if (row.step == 0) {
-            EXPECT_EQ(Snapshot(t.game), before);
+            EXPECT_EQ(t.game.State(), before);
             EXPECT_TRUE(t.services.calls.empty());
             continue;
         }
         ASSERT_EQ(t.services.Kinds(), Kinds{Kind::kSound});
         // The move is on record when the sound starts; the card reaches the pile after it.
-        const State& at_sound = t.services.calls[0].state;
+        const GameState& at_sound = t.services.calls[0].state;
         EXPECT_EQ(at_sound.vars.UndoSlot, 5);
         EXPECT_EQ(at_sound.vars.UndoTopRank, row.top_rank);
         EXPECT_EQ(at_sound.board.img_undobuffer.picture, top);
         EXPECT_EQ(at_sound.board.img_dealt.picture, top);
         EXPECT_TRUE(at_sound.board.img_row1[5].visible);
 
-        State expected = before;
+        GameState expected = before;
         expected.vars.UndoSlot = 5;
         expected.vars.UndoTopRank = row.top_rank;
         expected.vars.TopRank = row.rank;
@@ -290,16 +290,16 @@ TEST(Move, PlaysWhatTheRuleAllowsAndLeavesEverythingAloneOtherwise) {
         expected.board.img_row1[5].visible = false;
         expected.board.img_row1[4].enabled = true;
         expected.board.img_undo.visible = true;
-        EXPECT_EQ(Snapshot(t.game), expected);
+        EXPECT_EQ(t.game.State(), expected);
     }
 }
 
 TEST(Move, CoveredAndPlayedSlotsTakeNoClicks) {
-    Table t(DeckWith({{36, CardOf(5, kDiamonds)},
-                      {10, CardOf(6, kSpades)},
-                      {9, CardOf(5, kHearts)},
-                      {5, CardOf(9, kClubs)},
-                      {4, CardOf(6, kHearts)}}));
+    Table t(DeckWith({{36, CardOf(5, Suit::Diamonds)},
+                      {10, CardOf(6, Suit::Spades)},
+                      {9, CardOf(5, Suit::Hearts)},
+                      {5, CardOf(9, Suit::Clubs)},
+                      {4, CardOf(6, Suit::Hearts)}}));
     t.game.mnu_deal_Click();
     t.game.img_row1_Click(10);
     t.game.img_row1_Click(9);
@@ -309,10 +309,10 @@ TEST(Move, CoveredAndPlayedSlotsTakeNoClicks) {
     ASSERT_NE(MoveStep(t.vars.CardRank[10], t.vars.TopRank), 0);
     for (std::int16_t slot : {4, 10, 0, 36}) {
         SCOPED_TRACE(slot);
-        const State before = Snapshot(t.game);
+        const GameState before = t.game.State();
         t.services.calls.clear();
         t.game.img_row1_Click(slot);
-        EXPECT_EQ(Snapshot(t.game), before);
+        EXPECT_EQ(t.game.State(), before);
         EXPECT_TRUE(t.services.calls.empty());
     }
 }
@@ -322,22 +322,22 @@ TEST(Undo, TakesBackOnlyTheLatestMove) {
     Table t(deal.deck);
     t.game.mnu_deal_Click();
     Play(t, deal, 0, 1);
-    const State after_first = Snapshot(t.game);
+    const GameState after_first = t.game.State();
     Play(t, deal, 1, 2);
     t.services.calls.clear();
     t.game.img_undo_DragDrop();
 
     EXPECT_EQ(t.services.Kinds(), Kinds{Kind::kSound});
-    State expected = after_first;
+    GameState expected = after_first;
     expected.vars.UndoSlot = deal.plan[1];
     expected.vars.UndoTopRank = after_first.vars.TopRank;
     expected.board.img_undobuffer.picture = after_first.board.img_dealt.picture;
     expected.board.img_undo.visible = false;
-    EXPECT_EQ(Snapshot(t.game), expected);
+    EXPECT_EQ(t.game.State(), expected);
 
     t.services.calls.clear();
     t.game.img_undo_DragDrop();
-    EXPECT_EQ(Snapshot(t.game), expected);
+    EXPECT_EQ(t.game.State(), expected);
     EXPECT_TRUE(t.services.calls.empty());
 }
 
@@ -348,10 +348,10 @@ TEST(Undo, EndsWithTheNextStockCard) {
     Play(t, deal, 0, 1);
     t.game.img_deck_Click();
     EXPECT_FALSE(t.game.Board().img_undo.visible);
-    const State before = Snapshot(t.game);
+    const GameState before = t.game.State();
     t.services.calls.clear();
     t.game.img_undo_DragDrop();
-    EXPECT_EQ(Snapshot(t.game), before);
+    EXPECT_EQ(t.game.State(), before);
     EXPECT_TRUE(t.services.calls.empty());
 }
 
@@ -367,33 +367,33 @@ TEST(Undo, PutsTheCardBackAndItPlaysAgainAtOnce) {
         t.game.mnu_deal_Click();
         Play(t, deal, 0, row.moves - 1);
         const std::int16_t x = deal.plan[row.moves - 1];
-        const State before = Snapshot(t.game);
+        const GameState before = t.game.State();
         Play(t, deal, row.moves - 1, row.moves);
-        const State played = Snapshot(t.game);
+        const GameState played = t.game.State();
         t.services.calls.clear();
 
         t.game.img_undo_DragDrop();
 
         ASSERT_EQ(t.services.Kinds(), Kinds{Kind::kSound});
         // The pile is back before the sound, the card after it.
-        const State& at_sound = t.services.calls[0].state;
+        const GameState& at_sound = t.services.calls[0].state;
         EXPECT_EQ(at_sound.board.img_dealt, before.board.img_dealt);
         EXPECT_EQ(at_sound.vars.TopRank, before.vars.TopRank);
         EXPECT_FALSE(at_sound.board.img_row1[x].visible);
 
-        State expected = before;
+        GameState expected = before;
         expected.vars.UndoSlot = x;
         expected.vars.UndoTopRank = before.vars.TopRank;
         expected.board.img_undobuffer.picture = before.board.img_dealt.picture;
         expected.board.img_undo.visible = false;
-        EXPECT_EQ(Snapshot(t.game), expected);
+        EXPECT_EQ(t.game.State(), expected);
         EXPECT_EQ(t.game.Board().img_row1[x], (ImageModel{deal.deck[x], true, true}));
         if (x > 1) {
             EXPECT_FALSE(t.game.Board().img_row1[x - 1].enabled);
         }
 
         t.game.img_row1_Click(x);
-        EXPECT_EQ(Snapshot(t.game), played);
+        EXPECT_EQ(t.game.State(), played);
     }
 }
 
@@ -419,11 +419,11 @@ TEST(Win, TheLastBoardCardWinsWithCardsLeftInTheStock) {
     t.services.calls.clear();
     t.game.img_row1_Click(deal.plan.back());
     ASSERT_EQ(t.services.Kinds(), (Kinds{Kind::kSound, Kind::kWin}));
-    const State& at_win = t.services.calls[1].state;
+    const GameState& at_win = t.services.calls[1].state;
     EXPECT_EQ(at_win.vars.GameOver, kTrue);
     EXPECT_EQ(at_win.board.img_dealt.picture, deal.deck[deal.plan.back()]);
 
-    const State won = Snapshot(t.game);
+    const GameState won = t.game.State();
     EXPECT_EQ(won, at_win);
     EXPECT_TRUE(won.board.img_undo.visible);
     EXPECT_TRUE(won.board.img_deck.visible);
@@ -433,14 +433,13 @@ TEST(Win, TheLastBoardCardWinsWithCardsLeftInTheStock) {
     t.services.calls.clear();
     t.game.img_undo_DragDrop();
     t.game.img_deck_Click();
-    EXPECT_EQ(Snapshot(t.game), won);
+    EXPECT_EQ(t.game.State(), won);
     EXPECT_TRUE(t.services.calls.empty());
 }
 
 TEST(Sound, EmptyDealingSoundPlaysNothing) {
     const WinnableDeal deal = MakeWinningDeal();
-    Table t(deal.deck);
-    t.vars.DealSound.clear();
+    Table t(deal.deck, "");
     t.game.mnu_deal_Click();
     Play(t, deal, 0, 2);
     t.game.img_undo_DragDrop();

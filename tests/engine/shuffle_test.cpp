@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/rounding.h"
 #include "engine/shuffle.h"
 #include "fixtures.h"
 

@@ -35,9 +35,9 @@
 
 #include "board/frm_board.h"
 #include "board/image_element.h"
-#include "engine/module1.h"
 #include "support/program_folder.h"
 #include "support/sound.h"
+#include "support/sound_function_player.h"
 #include "tests/common/deals.h"
 #include "tests/common/game_invariants.h"
 #include "windows/windows.h"
@@ -100,7 +100,8 @@ class MessageWatch final : public QObject {
 
 class Driver {
   public:
-    explicit Driver(std::string mode) : mode_(std::move(mode)), rng_(20240611) {
+    Driver(std::string mode, std::string folder)
+        : mode_(std::move(mode)), services_{player_, std::move(folder)}, rng_(20240611) {
         const WinnableDeal deal = ChainDeal(&rng_);
         deck_ = deal.deck;
         plan_ = deal.plan;
@@ -110,8 +111,8 @@ class Driver {
     // Start-up as main() does it; false when the splash refused to go on.
     bool Start() {
         random_ = mode_ == "hammer" ? static_cast<RandomSource*>(&seeded_) : &scripted_;
-        return StartWithSplash([this]() -> QWidget* {
-            board_ = std::make_unique<frm_board>(vars_, *random_);
+        return StartWithSplash(services_, [this]() -> QWidget* {
+            board_ = std::make_unique<frm_board>(services_, *random_);
             board_->Form_Load();
             return board_.get();
         });
@@ -136,7 +137,7 @@ class Driver {
         } catch (const Failure& failure) {
             std::fprintf(stderr, "playthrough: %s\n", failure.what());
             if (board_) {
-                std::fprintf(stderr, "%s\n", DescribeState(vars_, board_->game().Board()).c_str());
+                std::fprintf(stderr, "%s\n", StateText(board_->game().State()).c_str());
             }
             return 1;
         }
@@ -149,13 +150,19 @@ class Driver {
             "rules_chars=%lld about_chars=%lld deal_sound_bytes=%zu rss_after_10=%ld "
             "rss_at_end=%ld messages=%zu\n",
             mode_.c_str(), deals_, moves_, undos_, stock_, wins_, clicks_, rulesChars_, aboutChars_,
-            vars_.DealSound.size(), rss10_, rssEnd_, messages.texts.size());
+            board_ ? board_->game().Vars().DealSound.size() : dealSoundBytes_, rss10_, rssEnd_,
+            messages.texts.size());
         for (const std::string& text : messages.texts) {
             std::printf("message: %s\n", text.c_str());
         }
     }
 
-    void Close() { board_.reset(); }
+    void Close() {
+        if (board_) {
+            dealSoundBytes_ = board_->game().Vars().DealSound.size();
+        }
+        board_.reset();
+    }
 
     // True when the run ended with the Exit command, which ends the program by itself.
     bool ExitedByMenu() const { return exitByMenu_; }
@@ -188,7 +195,7 @@ class Driver {
     }
 
     void CheckState(const char* when) {
-        const std::string broken = CheckGameState(vars_, board_->game().Board());
+        const std::string broken = CheckGameState(board_->game().State());
         Require(broken.empty(), std::string(when) + ": " + broken);
     }
 
@@ -293,7 +300,7 @@ class Driver {
             CheckState("during play");
         }
         Require(winWindow, "no win window");
-        Require(vars_.GameOver == kTrue, "the game did not end");
+        Require(board_->game().Vars().GameOver == kTrue, "the game did not end");
         ++wins_;
     }
 
@@ -450,13 +457,14 @@ class Driver {
     };
 
     std::string mode_;
+    SoundFunctionPlayer player_;
+    WindowServices services_;
     std::mt19937_64 rng_;
     std::vector<Card> deck_;
     std::vector<std::int16_t> plan_;
     ScriptedRandom scripted_;
     SwitchableRandom seeded_;
     RandomSource* random_ = nullptr;
-    Module1 vars_;
     std::unique_ptr<frm_board> board_;
     int deals_ = 0;
     int moves_ = 0;
@@ -469,6 +477,7 @@ class Driver {
     long rss10_ = -1;
     long rssEnd_ = -1;
     bool exitByMenu_ = false;
+    std::size_t dealSoundBytes_ = 0;  // kept for the report once the board is gone
 };
 
 }  // namespace
@@ -477,7 +486,7 @@ class Driver {
 int main(int argc, char** argv) {
     using namespace tollvane::reliability;
     std::string mode = "play";
-    std::string folder;
+    std::string folder = tollvane::ProgramFolder();
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--mode") {
@@ -487,11 +496,8 @@ int main(int argc, char** argv) {
         }
     }
     QApplication app(argc, argv);
-    if (!folder.empty()) {
-        tollvane::OverrideProgramFolder(folder);
-    }
     MessageWatch messages;
-    Driver driver(mode);
+    Driver driver(mode, folder);
     if (!driver.Start()) {
         driver.Report(messages);
         std::fprintf(stderr, "playthrough: the splash refused to start\n");

@@ -25,17 +25,12 @@ TEST(ProgramFolder, JoinsRelativeNamesWithOneSeparator) {
         {"/opt/tollvane", "/SOUND/DEALSOFT.WAV", "/opt/tollvane/SOUND/DEALSOFT.WAV"},
         {"/home/p\xc3\xa5 l/games", "rules.txt", "/home/p\xc3\xa5 l/games/rules.txt"},
         {"/", "orvik.txt", "/orvik.txt"},
+        {"/opt/tollvane//", "rules.txt", "/opt/tollvane/rules.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
-        OverrideProgramFolder(c.folder);
-        EXPECT_EQ(ProgramFile(c.relative), c.file);
+        EXPECT_EQ(FileInFolder(c.folder, c.relative), c.file);
     }
-    OverrideProgramFolder("/opt/tollvane//");
-    EXPECT_EQ(ProgramFolder(), "/opt/tollvane");
-
-    OverrideProgramFolder("");
-    EXPECT_EQ(ProgramFolder(), std::filesystem::canonical(TOLLVANE_TEST_BINARY_DIR).string());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <QScreen>
 
-#include "windows/hand_cursor.h"
+#include "widgets/hand_cursor.h"
 
 namespace tollvane {
 namespace {

@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "engine/module1.h"
 #include "tests/windows/window_testing.h"
 
 namespace tollvane {
@@ -21,13 +20,13 @@ class Help : public WindowFixture {
     void SetUp() override {
         WindowFixture::SetUp();
         ASSERT_TRUE(folder.isValid());
-        OverrideProgramFolder(folder.path().toStdString());
+        services.programFolder = folder.path().toStdString();
         Write("rules.txt", kRules);
         Write("orvik.txt", kAbout);
-        SetUrlOpener([this](const QUrl& url) {
+        services.openUrl = [this](const QUrl& url) {
             opened.push_back(url);
             return openerSucceeds;
-        });
+        };
     }
 
     void Write(const char* name, const QByteArray& bytes) const {
@@ -38,9 +37,7 @@ class Help : public WindowFixture {
 
     // Opens the window at `topic` and runs `act` in it; the window must be closed by `act`.
     void Open(std::int16_t topic, const std::function<void(QWidget*)>& act) {
-        Module1 vars;
-        vars.HelpTopic = topic;
-        WithModal([&] { ShowHelpWindow(vars); }, act);
+        WithModal([&] { ShowHelpWindow(services, topic); }, act);
     }
 
     template <typename T>

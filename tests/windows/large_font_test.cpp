@@ -20,7 +20,7 @@ TEST_F(LargeFonts, RefuseOnlyAtTheLargeFontSetting) {
     std::unique_ptr<QWidget> board;
     bool splashShownAtLoad = false;
     MessageAnswerer message;
-    const bool started = StartWithSplash([&] {
+    const bool started = StartWithSplash(services, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             splashShownAtLoad = splashShownAtLoad || w->isVisible();
         }

@@ -20,7 +20,7 @@ class Splash : public WindowFixture {
   protected:
     void SetUp() override {
         WindowFixture::SetUp();
-        ASSERT_TRUE(StartWithSplash([this] {
+        ASSERT_TRUE(StartWithSplash(services, [this] {
             board = std::make_unique<QWidget>();
             board->setObjectName(QStringLiteral("frm_board"));
             return board.get();
@@ -110,7 +110,7 @@ TEST_F(Splash, SoundOnceWhenFirstActive) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     splash->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(splash));
-    EXPECT_EQ(sounds, std::vector<std::string>{ProgramFile("SOUND/26.WAV")});
+    EXPECT_EQ(sounds, std::vector<std::string>{services.ProgramFile("SOUND/26.WAV")});
 }
 
 TEST_F(Splash, ClosingItOtherwiseEndsTheProgram) {

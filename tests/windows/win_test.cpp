@@ -18,18 +18,19 @@ class WinWindowCloses : public WindowFixture, public ::testing::WithParamInterfa
 
 TEST_P(WinWindowCloses, WithOneAction) {
     bool closedByAction = false;
-    WithModal(ShowWinWindow, [&](QWidget* window) {
-        EXPECT_EQ(window->windowTitle(), QStringLiteral("Tollvane"));
-        EXPECT_EQ(window->windowType(), Qt::Tool);
-        auto* ok = window->findChild<QPushButton*>(QStringLiteral("btn_OK"));
-        ASSERT_NE(ok, nullptr);
-        EXPECT_EQ(ok->text(), QStringLiteral("OK"));
-        EXPECT_TRUE(ok->hasFocus());
-        GetParam().close(window, ok);
-        closedByAction = !window->isVisible();
-    });
+    WithModal([this] { ShowWinWindow(services); },
+              [&](QWidget* window) {
+                  EXPECT_EQ(window->windowTitle(), QStringLiteral("Tollvane"));
+                  EXPECT_EQ(window->windowType(), Qt::Tool);
+                  auto* ok = window->findChild<QPushButton*>(QStringLiteral("btn_OK"));
+                  ASSERT_NE(ok, nullptr);
+                  EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+                  EXPECT_TRUE(ok->hasFocus());
+                  GetParam().close(window, ok);
+                  closedByAction = !window->isVisible();
+              });
     EXPECT_TRUE(closedByAction);
-    EXPECT_EQ(sounds, std::vector<std::string>{ProgramFile("SOUND/APPLAUS.WAV")});
+    EXPECT_EQ(sounds, std::vector<std::string>{services.ProgramFile("SOUND/APPLAUS.WAV")});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,8 +55,8 @@ TEST_F(WinWindow, IsNewEachTimeWithItsApplause) {
         EXPECT_TRUE(window->isVisible());
         window->findChild<QPushButton*>(QStringLiteral("btn_OK"))->click();
     };
-    WithModal(ShowWinWindow, closeWithOk);
-    WithModal(ShowWinWindow, closeWithOk);
+    WithModal([this] { ShowWinWindow(services); }, closeWithOk);
+    WithModal([this] { ShowWinWindow(services); }, closeWithOk);
     EXPECT_EQ(sounds.size(), 2u);
     for (QWidget* w : QApplication::topLevelWidgets()) {
         EXPECT_NE(w->objectName(), QStringLiteral("frm_win")) << "a closed win window survived";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/program_folder.h"
+#include "tests/common/recording_sound_player.h"
 #include "windows/windows.h"
 
 namespace tollvane {
@@ -77,19 +78,13 @@ class MessageAnswerer {
     QTimer poll_;
 };
 
-// Records the sound files the windows play (full paths) instead of playing them.
+// Services whose player records the sound files the windows play (full paths) instead of
+// playing them; the program folder is the test's own.
 class WindowFixture : public ::testing::Test {
   protected:
-    void SetUp() override {
-        SetSoundFilePlayer([this](const std::string& path) { sounds.push_back(path); });
-    }
-    void TearDown() override {
-        SetSoundFilePlayer({});
-        SetUrlOpener({});
-        OverrideProgramFolder({});
-    }
-
-    std::vector<std::string> sounds;
+    RecordingSoundPlayer player;
+    std::vector<std::string>& sounds = player.files;
+    WindowServices services{player, ProgramFolder()};
 };
 
 inline QPoint CentreOf(const QWidget* widget) {

@@ -1,4 +1,4 @@
-#include "windows/hand_cursor.h"
+#include "widgets/hand_cursor.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "support/pictures.h"
+#include "widgets/pictures.h"
 
 namespace tollvane {
 

@@ -1,4 +1,4 @@
-#include "windows/click_label.h"
+#include "widgets/click_label.h"
 
 #include <QMouseEvent>
 

@@ -1,0 +1,39 @@
+#pragma once
+
+// The test double of what the game needs from outside: it records every call in order.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/game.h"
+
+namespace tollvane {
+
+struct ServiceCall {
+    enum class Kind { kSound, kPause, kWin };
+    Kind kind;
+    std::string sound;
+    float seconds = 0;
+    GameState state;  // as it was when the call was made (when recorded)
+    bool dealing = false;
+};
+
+class RecordingServices final : public GameServices {
+  public:
+    void PlaySoundData(const std::string& data) override;
+    void Pause(float seconds) override;
+    void ShowWinWindow() override;
+
+    std::vector<ServiceCall::Kind> Kinds() const;
+
+    const Game* game = nullptr;
+    bool record_state = true;        // copy the game's state into each call
+    std::function<void()> on_pause;  // stands for the window events handled during the pause
+    std::vector<ServiceCall> calls;
+
+  private:
+    void Record(ServiceCall::Kind kind, std::string sound, float seconds);
+};
+
+}  // namespace tollvane
