@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QFocusFrame>
+
+namespace tollvane {
+
+// The ring around the board element that holds the keyboard focus: a dark band between two
+// light ones, so it reads on white cards, dark card edges and the board's background alike.
+// A QFocusFrame, so that assistive technology does not list it among the board's elements.
+class FocusMark final : public QFocusFrame {
+  public:
+    static constexpr int kWidth = 4;  // logical pixels outside the element: light, dark 2, light
+
+    explicit FocusMark(QWidget* parent);
+
+    // Shows the ring around `element` (a sibling), or hides it for nullptr.
+    void Mark(const QWidget* element);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace tollvane
