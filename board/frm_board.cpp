@@ -58,6 +58,10 @@ frm_board::frm_board(Module1& vars, RandomSource& random, QWidget* parent)
                    Qt::WindowCloseButtonHint);
     surface_ = new BoardSurface(pictures_, this);
     setCentralWidget(surface_);
+    // The board itself holds the focus when no element does, so that keys reach it, also
+    // after the menus have had the focus.
+    surface_->setAccessibleName(QStringLiteral("Board"));
+    surface_->setFocus(Qt::OtherFocusReason);
     BuildElements();
     BuildMenus();
 }
@@ -189,12 +193,10 @@ void frm_board::SyncFromModel() {
     ImageElement* focused = FocusedElement();
     if (focused != nullptr && !TakesClick(focused, board)) {
         if (ImageElement* next = Replacement(focused, board)) {
-            if (next->isHidden()) {
-                SyncImage(next, *ModelOf(next, board));  // a card put back by an undo
-            }
+            SyncImage(next, *ModelOf(next, board));  // Qt gives no focus to a disabled widget
             next->setFocus(Qt::OtherFocusReason);
         } else {
-            focused->clearFocus();
+            surface_->setFocus(Qt::OtherFocusReason);
         }
     }
     for (std::int16_t s = 1; s <= kSlotCount; ++s) {
@@ -202,14 +204,6 @@ void frm_board::SyncFromModel() {
     }
     img_deck_->SetReacts(TakesClick(img_deck_, board));
     img_undo_->SetReacts(TakesClick(img_undo_, board));
-    // Qt's own chain decides where the focus lands when the window is activated without one.
-    const std::vector<ImageElement*> order = FocusOrder();
-    if (order != tabOrder_) {
-        for (std::size_t i = 1; i < order.size(); ++i) {
-            setTabOrder(order[i - 1], order[i]);
-        }
-        tabOrder_ = order;
-    }
 
     if (shown_ != board) {
         // Everything is drawn the first time; after that only what changed.

@@ -82,8 +82,7 @@ class frm_board final : public QMainWindow, private GameServices {
     FocusMark* focusMark_ = nullptr;
     bool keyboardFocus_ = false;  // a key moved the focus since the last mouse press
     bool syncing_ = false;
-    std::vector<ImageElement*> tabOrder_;  // as last given to Qt's focus chain
-    std::optional<BoardModel> shown_;      // what the elements show, to repaint only what changed
+    std::optional<BoardModel> shown_;  // what the elements show, to repaint only what changed
 };
 
 }  // namespace tollvane
