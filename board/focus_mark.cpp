@@ -5,19 +5,20 @@
 
 namespace tollvane {
 
+// The mark is never hidden, only shrunk to nothing: showing and hiding a widget is announced
+// to assistive technology, and the mark is no element of the board.
 FocusMark::FocusMark(QWidget* parent) : QFocusFrame(parent) {
     setObjectName(QStringLiteral("focus_mark"));
-    hide();
+    setGeometry(QRect());
 }
 
 void FocusMark::Mark(const QWidget* element) {
     if (element == nullptr) {
-        hide();
+        setGeometry(QRect());
         return;
     }
     setGeometry(element->geometry().adjusted(-kWidth, -kWidth, kWidth, kWidth));
     raise();
-    show();
 }
 
 void FocusMark::paintEvent(QPaintEvent*) {

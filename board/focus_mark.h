@@ -13,8 +13,9 @@ class FocusMark final : public QFocusFrame {
 
     explicit FocusMark(QWidget* parent);
 
-    // Shows the ring around `element` (a sibling), or hides it for nullptr.
+    // Draws the ring around `element` (a sibling), or nothing for nullptr.
     void Mark(const QWidget* element);
+    bool Marking() const { return !geometry().isEmpty(); }
 
   protected:
     void paintEvent(QPaintEvent* event) override;

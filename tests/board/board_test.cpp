@@ -358,7 +358,7 @@ class KeyboardTest : public BoardTest {
         return name;
     }
 
-    QWidget* Mark() { return board_->findChild<FocusMark*>(); }
+    FocusMark* Mark() { return board_->findChild<FocusMark*>(); }
 
     QTimer winWatch_;
     QWidget* lastWin_ = nullptr;
@@ -442,9 +442,9 @@ TEST_F(KeyboardTest, FocusOrderAndKeysThroughTwoDeals) {
         // A key moved the focus in every step since the first Tab: the mark stays with it.
         QWidget* focus = QApplication::focusWidget();
         if (Focused().isEmpty()) {
-            EXPECT_FALSE(Mark()->isVisible());
+            EXPECT_FALSE(Mark()->Marking());
         } else {
-            EXPECT_TRUE(Mark()->isVisible());
+            EXPECT_TRUE(Mark()->Marking());
             EXPECT_EQ(Mark()->geometry(),
                       focus->geometry().adjusted(-FocusMark::kWidth, -FocusMark::kWidth,
                                                  FocusMark::kWidth, FocusMark::kWidth));
