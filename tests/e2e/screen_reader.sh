@@ -33,8 +33,14 @@ focus "$BOARD"
 status=0
 "$PYTHON" "$(dirname "$0")/screen_reader.py" >"$E2E_OUT/heard.txt" 2>"$E2E_OUT/client.log" || status=$?
 sed 's/^/  /' "$E2E_OUT/heard.txt"
-[[ $status == 0 ]] || { cat "$E2E_OUT/client.log" >&2; fail "the screen reader client failed ($status)"; }
-note "played through press actions; the announcements came"
+if [[ $status == 77 ]]; then
+    note "no card fitted in this deal: nothing more to check"
+elif [[ $status != 0 ]]; then
+    cat "$E2E_OUT/client.log" >&2
+    fail "the screen reader client failed ($status)"
+else
+    note "played through press actions; the announcements came"
+fi
 
 menu_command "$BOARD" f e
 wait_exit 10
