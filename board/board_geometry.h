@@ -22,7 +22,5 @@ inline constexpr QPoint kDealtPosition{310, 297};
 inline constexpr QRect kCounterRect{188, 339, 28, 20};
 inline constexpr QPoint kUndoPosition{400, 339};
 inline constexpr QSize kUndoSize{26, 26};
-inline constexpr QRect kUndoBufferRect{19, 299, 70, 0};
-inline constexpr QPoint kBlankPosition{643, 5};
 
 }  // namespace tollvane

@@ -2,13 +2,17 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "board/board_geometry.h"
+#include "board/focus_mark.h"
 #include "board/image_element.h"
 #include "support/file_loading.h"
 #include "support/sound.h"
@@ -53,6 +57,10 @@ frm_board::frm_board(const WindowServices& services, RandomSource& random, QWidg
                    Qt::WindowCloseButtonHint);
     surface_ = new BoardSurface(pictures_, this);
     setCentralWidget(surface_);
+    // The board itself holds the focus when no element does, so that keys reach it, also
+    // after the menus have had the focus.
+    surface_->setAccessibleName(QStringLiteral("Board"));
+    surface_->setFocus(Qt::OtherFocusReason);
     BuildElements();
     BuildMenus();
 }
@@ -61,10 +69,6 @@ frm_board::~frm_board() = default;
 
 void frm_board::BuildElements() {
     // Later children lie over earlier ones, so the elements are made from the back forwards.
-    for (std::int16_t i = 0; i <= 52; ++i) {
-        img_Card_[i] = new ImageElement(QStringLiteral("img_Card_%1").arg(i), surface_);
-        img_Card_[i]->hide();
-    }
     const auto makeSlot = [this](std::int16_t s) {
         auto* slot = new ImageElement(SlotName(s), surface_);
         slot->onClick = [this, s] {
@@ -80,8 +84,6 @@ void frm_board::BuildElements() {
         SyncFromModel();
     };
     img_dealt_ = new ImageElement(QStringLiteral("img_dealt"), surface_);
-    img_blank_ = new ImageElement(QStringLiteral("img_blank"), surface_);
-    img_blank_->hide();
     for (std::int16_t s = 2; s <= kSlotCount; ++s) {
         makeSlot(s);
     }
@@ -89,8 +91,10 @@ void frm_board::BuildElements() {
     lbl_counter_->setObjectName(QStringLiteral("lbl_counter"));
     lbl_counter_->setAlignment(Qt::AlignCenter);
     lbl_counter_->setAutoFillBackground(true);
-    lbl_counter_->setBackgroundRole(QPalette::Window);
-    lbl_counter_->setForegroundRole(QPalette::WindowText);
+    // The colours of a window's inside (white in the usual scheme), not of a dialog's face.
+    lbl_counter_->setBackgroundRole(QPalette::Base);
+    lbl_counter_->setForegroundRole(QPalette::Text);
+    lbl_counter_->setAccessibleDescription(QStringLiteral("Cards left in the stock"));
     QFont counterFont(QStringLiteral("Sans Serif"));
     counterFont.setStyleHint(QFont::SansSerif);
     counterFont.setPointSizeF(9.75);
@@ -103,10 +107,11 @@ void frm_board::BuildElements() {
         game_.img_undo_DragDrop();
         SyncFromModel();
     };
-    lbl_splash_ = new QLabel(surface_);
-    lbl_splash_->setObjectName(QStringLiteral("lbl_splash"));
-    lbl_splash_->hide();
-    img_undobuffer_ = new ImageElement(QStringLiteral("img_undobuffer"), surface_);
+    focusMark_ = new FocusMark(surface_);
+    surface_->installEventFilter(this);
+    for (QObject* child : surface_->children()) {
+        child->installEventFilter(this);
+    }
 }
 
 void frm_board::BuildMenus() {
@@ -142,8 +147,6 @@ void frm_board::Form_Load() {
     }
     img_deck_->resize(kUnsetCardSize);
     img_dealt_->resize(kUnsetCardSize);
-    img_undobuffer_->resize(kUndoBufferRect.size());
-    img_undobuffer_->hide();
     for (std::int16_t s = 1; s <= kSlotCount; ++s) {
         img_row1_[s]->move(SlotPosition(s));
     }
@@ -154,9 +157,6 @@ void frm_board::Form_Load() {
     img_undo_->resize(kUndoSize);
     img_undo_->SetPicture(pictures_.UndoArrow());
     img_undo_->hide();
-    lbl_splash_->setGeometry(1, 1, 0, 0);
-    img_blank_->move(kBlankPosition);
-    img_blank_->SetPicture(pictures_.Blank());
     img_undo_->setCursor(HandCursor());
 
     setWindowIcon(QIcon());
@@ -184,46 +184,298 @@ void frm_board::SyncImage(ImageElement* element, const ImageModel& model) {
 
 void frm_board::SyncFromModel() {
     const BoardModel& board = game_.Board();
-    if (shown_ == board) {
-        return;
-    }
-    // Everything is drawn the first time; after that only what changed.
-    const bool first = !shown_.has_value();
-    const BoardModel& before = first ? board : *shown_;
-    const auto sync = [&](ImageElement* element, const ImageModel& now, const ImageModel& was) {
-        if (first || now != was) {
-            SyncImage(element, now);
+    syncing_ = true;
+    // The focus moves before anything is hidden or disabled, so that it goes where play leads
+    // and not where Qt would send it.
+    ImageElement* focused = FocusedElement();
+    if (focused != nullptr && !TakesClick(focused, board)) {
+        if (ImageElement* next = Replacement(focused, board)) {
+            SyncImage(next, *ModelOf(next, board));  // Qt gives no focus to a disabled widget
+            next->setFocus(Qt::OtherFocusReason);
+        } else {
+            surface_->setFocus(Qt::OtherFocusReason);
         }
-    };
+    }
     for (std::int16_t s = 1; s <= kSlotCount; ++s) {
-        sync(img_row1_[s], board.img_row1[s], before.img_row1[s]);
+        img_row1_[s]->SetReacts(TakesClick(img_row1_[s], board));
     }
-    sync(img_deck_, board.img_deck, before.img_deck);
-    sync(img_dealt_, board.img_dealt, before.img_dealt);
-    sync(img_undobuffer_, board.img_undobuffer, before.img_undobuffer);
-    img_undo_->setVisible(board.img_undo.visible);
-    if (first || board.lbl_counter != before.lbl_counter) {
-        lbl_counter_->setText(QString::fromStdString(board.lbl_counter));
+    img_deck_->SetReacts(TakesClick(img_deck_, board));
+    img_undo_->SetReacts(TakesClick(img_undo_, board));
+
+    if (shown_ != board) {
+        // Everything is drawn the first time; after that only what changed.
+        const bool first = !shown_.has_value();
+        const BoardModel& before = first ? board : *shown_;
+        const auto sync = [&](ImageElement* element, const ImageModel& now, const ImageModel& was) {
+            if (first || now != was) {
+                SyncImage(element, now);
+            }
+        };
+        for (std::int16_t s = 1; s <= kSlotCount; ++s) {
+            sync(img_row1_[s], board.img_row1[s], before.img_row1[s]);
+        }
+        sync(img_deck_, board.img_deck, before.img_deck);
+        sync(img_dealt_, board.img_dealt, before.img_dealt);
+        img_undo_->setVisible(board.img_undo.visible);
+        if (first || board.lbl_counter != before.lbl_counter) {
+            lbl_counter_->setText(QString::fromStdString(board.lbl_counter));
+        }
+        shown_ = board;
+        UpdateAccessibleNames();
     }
-    shown_ = board;
-    UpdateAccessibleNames();
+    syncing_ = false;
+    UpdateFocusMark();
 }
 
 void frm_board::UpdateAccessibleNames() {
+    // A name is set only when it changes: every setting is announced as a change.
+    const auto name = [](QWidget* element, const QString& text) {
+        if (element->accessibleName() != text) {
+            element->setAccessibleName(text);
+        }
+    };
     const auto cardText = [](std::int16_t picture) {
         return picture > 0 ? QString::fromStdString(CardName(picture)) : QString();
     };
     for (std::int16_t s = 1; s <= kSlotCount; ++s) {
-        const QString name = cardText(shown_->img_row1[s].picture);
-        img_row1_[s]->setAccessibleName(name.isEmpty() ? QStringLiteral("Empty place") : name);
+        const QString card = cardText(shown_->img_row1[s].picture);
+        name(img_row1_[s], card.isEmpty() ? QStringLiteral("Empty place") : card);
     }
     const QString count = QString::fromStdString(shown_->lbl_counter);
-    img_deck_->setAccessibleName(count == QStringLiteral("1")
-                                     ? QStringLiteral("Stock, 1 card")
-                                     : QStringLiteral("Stock, %1 cards").arg(count));
+    name(img_deck_, count == QStringLiteral("1") ? QStringLiteral("Stock, 1 card")
+                                                 : QStringLiteral("Stock, %1 cards").arg(count));
     const QString top = cardText(shown_->img_dealt.picture);
-    img_dealt_->setAccessibleName(top.isEmpty() ? QStringLiteral("Discard pile: empty")
-                                                : QStringLiteral("Discard pile: ") + top);
+    name(img_dealt_, top.isEmpty() ? QStringLiteral("Discard pile: empty")
+                                   : QStringLiteral("Discard pile: ") + top);
+}
+
+std::int16_t frm_board::SlotOf(const QWidget* element) const {
+    const auto at = std::find(img_row1_.begin() + 1, img_row1_.end(), element);
+    return at == img_row1_.end() ? 0 : static_cast<std::int16_t>(at - img_row1_.begin());
+}
+
+const ImageModel* frm_board::ModelOf(const ImageElement* element, const BoardModel& board) const {
+    if (element == img_deck_) {
+        return &board.img_deck;
+    }
+    if (element == img_undo_) {
+        return &board.img_undo;
+    }
+    const std::int16_t slot = SlotOf(element);
+    return slot == 0 ? nullptr : &board.img_row1[slot];
+}
+
+bool frm_board::TakesClick(const ImageElement* element, const BoardModel& board) const {
+    const ImageModel* model = ModelOf(element, board);
+    if (model == nullptr || game_.Vars().GameOver != kFalse || !model->visible || !model->enabled) {
+        return false;
+    }
+    // An empty place takes a click, but nothing can come of it.
+    return SlotOf(element) == 0 || model->picture > 0;
+}
+
+ImageElement* frm_board::FocusedElement() const {
+    QWidget* focus = focusWidget();
+    if (focus == img_deck_ || focus == img_undo_) {
+        return static_cast<ImageElement*>(focus);
+    }
+    const std::int16_t slot = SlotOf(focus);
+    return slot == 0 ? nullptr : img_row1_[slot];
+}
+
+namespace {
+
+// The free card of each column, at most one, by column.
+std::array<ImageElement*, kColumnCount + 1> FreeCards(
+    const std::array<ImageElement*, kSlotCount + 1>& slots) {
+    std::array<ImageElement*, kColumnCount + 1> free{};
+    for (std::int16_t s = 1; s <= kSlotCount; ++s) {
+        if (slots[s]->Reacts()) {
+            free[ColumnOf(s)] = slots[s];
+        }
+    }
+    return free;
+}
+
+int CentreX(const QWidget* element) {
+    return element->geometry().center().x();
+}
+
+// The candidate whose middle lies nearest `x` across the board; the left one on a tie.
+ImageElement* NearestTo(int x, const std::vector<ImageElement*>& candidates) {
+    ImageElement* best = nullptr;
+    for (ImageElement* candidate : candidates) {
+        if (best == nullptr || std::abs(CentreX(candidate) - x) < std::abs(CentreX(best) - x)) {
+            best = candidate;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+std::vector<ImageElement*> frm_board::FocusOrder() const {
+    std::vector<ImageElement*> order;
+    for (ImageElement* card : FreeCards(img_row1_)) {
+        if (card != nullptr) {
+            order.push_back(card);
+        }
+    }
+    for (ImageElement* element : {img_deck_, img_undo_}) {
+        if (element->Reacts()) {
+            order.push_back(element);
+        }
+    }
+    return order;
+}
+
+ImageElement* frm_board::Neighbour(ImageElement* from, int key) const {
+    std::vector<ImageElement*> cards;
+    std::vector<ImageElement*> lower;  // the stock row
+    for (ImageElement* element : FocusOrder()) {
+        (element == img_deck_ || element == img_undo_ ? lower : cards).push_back(element);
+    }
+    const bool onCards = std::find(cards.begin(), cards.end(), from) != cards.end();
+    std::vector<ImageElement*>& row = onCards ? cards : lower;
+    const auto at = std::find(row.begin(), row.end(), from);
+    switch (key) {
+        case Qt::Key_Left:
+            return at != row.begin() && at != row.end() ? *(at - 1) : nullptr;
+        case Qt::Key_Right:
+            return at != row.end() && at + 1 != row.end() ? *(at + 1) : nullptr;
+        case Qt::Key_Up:
+            return onCards ? nullptr : NearestTo(CentreX(from), cards);
+        case Qt::Key_Down:
+            return onCards ? NearestTo(CentreX(from), lower) : nullptr;
+        default:
+            return nullptr;
+    }
+}
+
+ImageElement* frm_board::Replacement(ImageElement* lost, const BoardModel& board) const {
+    std::array<ImageElement*, kColumnCount + 1> free{};
+    std::vector<ImageElement*> cards;
+    for (std::int16_t s = 1; s <= kSlotCount; ++s) {
+        if (TakesClick(img_row1_[s], board)) {
+            free[ColumnOf(s)] = img_row1_[s];
+        }
+    }
+    for (ImageElement* card : free) {
+        if (card != nullptr) {
+            cards.push_back(card);
+        }
+    }
+    std::vector<ImageElement*> lower;
+    for (ImageElement* element : {img_deck_, img_undo_}) {
+        if (TakesClick(element, board)) {
+            lower.push_back(element);
+        }
+    }
+    if (const std::int16_t slot = SlotOf(lost); slot != 0) {
+        // The card the move uncovered (or put back), else the nearest column's, rightwards first.
+        const int column = ColumnOf(slot);
+        for (int distance = 0; distance < kColumnCount; ++distance) {
+            for (int c : {column + distance, column - distance}) {
+                if (c >= 1 && c <= kColumnCount && free[c] != nullptr) {
+                    return free[c];
+                }
+            }
+        }
+        return lower.empty() ? nullptr : lower.front();
+    }
+    // From the stock row: a card that has just come back (an undo), else the nearest card.
+    for (std::int16_t s = 1; s <= kSlotCount; ++s) {
+        if (shown_ && !shown_->img_row1[s].visible && board.img_row1[s].visible &&
+            TakesClick(img_row1_[s], board)) {
+            return img_row1_[s];
+        }
+    }
+    if (ImageElement* card = NearestTo(CentreX(lost), cards)) {
+        return card;
+    }
+    lower.erase(std::remove(lower.begin(), lower.end(), lost), lower.end());
+    return lower.empty() ? nullptr : lower.front();
+}
+
+bool frm_board::focusNextPrevChild(bool next) {
+    if (syncing_) {
+        return true;
+    }
+    const std::vector<ImageElement*> order = FocusOrder();
+    if (order.empty()) {
+        return true;
+    }
+    const auto at = std::find(order.begin(), order.end(), FocusedElement());
+    std::size_t index = 0;
+    if (at == order.end()) {
+        index = next ? 0 : order.size() - 1;
+    } else {
+        const auto i = static_cast<std::size_t>(at - order.begin());
+        index = next ? (i + 1) % order.size() : (i + order.size() - 1) % order.size();
+    }
+    FocusByKey(order[index], next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void frm_board::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            ImageElement* from = FocusedElement();
+            ImageElement* to = nullptr;
+            if (from == nullptr) {
+                const std::vector<ImageElement*> order = FocusOrder();
+                to = order.empty() ? nullptr : order.front();
+            } else {
+                to = Neighbour(from, event->key());
+            }
+            if (to != nullptr) {
+                FocusByKey(to, Qt::OtherFocusReason);
+            }
+            event->accept();
+            return;
+        }
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Held down, the key would turn the whole stock.
+            if (ImageElement* element = FocusedElement(); element && !event->isAutoRepeat()) {
+                if (element->onClick) {
+                    element->onClick();
+                }
+            }
+            event->accept();
+            return;
+        default:
+            QMainWindow::keyPressEvent(event);
+    }
+}
+
+bool frm_board::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && keyboardFocus_) {
+        keyboardFocus_ = false;
+        UpdateFocusMark();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frm_board::FocusByKey(ImageElement* element, Qt::FocusReason reason) {
+    element->setFocus(reason);
+    keyboardFocus_ = true;
+    UpdateFocusMark();
+}
+
+void frm_board::UpdateFocusMark() {
+    ImageElement* focused = FocusedElement();
+    focusMark_->Mark(keyboardFocus_ && focused != nullptr && focused->isVisible() ? focused
+                                                                                  : nullptr);
 }
 
 void frm_board::mnu_deal_Click() {

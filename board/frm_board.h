@@ -4,13 +4,17 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "board/picture_set.h"
 #include "engine/game.h"
 #include "windows/windows.h"
 
 class QLabel;
-class QAction;
+
+namespace tollvane {
+class FocusMark;
+}
 
 namespace tollvane {
 
@@ -36,8 +40,16 @@ class frm_board final : public QMainWindow, private GameServices {
     void mnu_example_Click();
     void mnu_about_Click();
 
-    // Brings every element in line with the game's board model.
+    // Brings every element in line with the game's board model; the keyboard focus leaves an
+    // element that no longer takes a click for the nearest one that does.
     void SyncFromModel();
+
+  protected:
+    // The board's own keyboard play: Tab and Shift+Tab in board order, arrows by place, Space
+    // and Enter click.
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void PlaySoundData(const std::string& data) override;
@@ -48,20 +60,30 @@ class frm_board final : public QMainWindow, private GameServices {
     void BuildMenus();
     void SyncImage(ImageElement* element, const ImageModel& model);
     void UpdateAccessibleNames();
+    std::int16_t SlotOf(const QWidget* element) const;  // 0: not a slot
+    const ImageModel* ModelOf(const ImageElement* element, const BoardModel& board) const;
+    bool TakesClick(const ImageElement* element, const BoardModel& board) const;
+    ImageElement* FocusedElement() const;
+    std::vector<ImageElement*> FocusOrder() const;
+    ImageElement* Neighbour(ImageElement* from, int key) const;
+    ImageElement* Replacement(ImageElement* lost, const BoardModel& board) const;
+    void FocusByKey(ImageElement* element, Qt::FocusReason reason);
+    void UpdateFocusMark();
 
     const WindowServices& services_;
     Game game_;
     PictureSet pictures_;
     QWidget* surface_ = nullptr;
+    // The picture library, the blank card, the undo store and the pointer holder have no
+    // widgets: nothing ever shows them, and the undo store lives in the board model.
     std::array<ImageElement*, kSlotCount + 1> img_row1_{};
-    std::array<ImageElement*, 53> img_Card_{};
     ImageElement* img_deck_ = nullptr;
     ImageElement* img_dealt_ = nullptr;
-    ImageElement* img_undobuffer_ = nullptr;
     ImageElement* img_undo_ = nullptr;
-    ImageElement* img_blank_ = nullptr;
     QLabel* lbl_counter_ = nullptr;
-    QLabel* lbl_splash_ = nullptr;
+    FocusMark* focusMark_ = nullptr;
+    bool keyboardFocus_ = false;  // a key moved the focus since the last mouse press
+    bool syncing_ = false;
     std::optional<BoardModel> shown_;  // what the elements show, to repaint only what changed
 };
 

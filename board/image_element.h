@@ -8,6 +8,8 @@ namespace tollvane {
 
 // A board image: draws its picture unscaled at its top-left, takes the picture's size, shows
 // nothing without one, and reports a click (press and release over it) while enabled.
+// To assistive technology an element with a click handler is a button with a press action;
+// one without is static text.
 class ImageElement final : public ClickLabel {
     Q_OBJECT
   public:
@@ -17,11 +19,20 @@ class ImageElement final : public ClickLabel {
     void ClearPicture();
     const QPixmap& Picture() const { return picture_; }
 
+    // Whether a click can change the game now. Only then can the keyboard focus it; the
+    // widget's own enabled flag is the board model's and stays as it is.
+    void SetReacts(bool reacts);
+    bool Reacts() const { return reacts_; }
+    bool Pressable() const { return static_cast<bool>(onClick); }
+    // What a click does; a press from assistive technology comes here, after its call returns.
+    void Press();
+
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
     QPixmap picture_;
+    bool reacts_ = false;
 };
 
 }  // namespace tollvane

@@ -27,10 +27,6 @@ const QPixmap& PictureSet::Background() {
     return LoadOnce(background_, QStringLiteral(":/board/background.jpg"));
 }
 
-const QPixmap& PictureSet::Blank() {
-    return LoadOnce(blank_, QStringLiteral(":/board/blank.gif"));
-}
-
 const QPixmap& PictureSet::UndoArrow() {
     return LoadOnce(undoArrow_, QStringLiteral(":/board/undo.gif"));
 }

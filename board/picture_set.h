@@ -12,12 +12,11 @@ class PictureSet {
   public:
     const QPixmap& Card(std::int16_t index);  // 0 back, 1..52 faces; others give a null pixmap
     const QPixmap& Background();
-    const QPixmap& Blank();
     const QPixmap& UndoArrow();
 
   private:
     std::array<QPixmap, 53> cards_;
-    QPixmap background_, blank_, undoArrow_, none_;
+    QPixmap background_, undoArrow_, none_;
 };
 
 }  // namespace tollvane

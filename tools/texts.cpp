@@ -61,6 +61,14 @@ When no free card fits, or whenever you choose, click the stock. Its next card i
 UNDO
 After playing a card you can take it back with the undo button beside the discard pile. Only your latest play can be taken back, and only until you turn the next stock card.
 
+PLAYING WITH THE KEYBOARD
+Every move can be made without a mouse.
+- Enter on the opening picture starts the game; Alt+F, then D deals.
+- Tab and Shift+Tab go through the free cards from left to right, then the stock and the undo button.
+- The arrow keys move left and right between the columns, down to the stock and back up to the cards.
+- Space or Enter does what a click does.
+After a play the focus moves to the card that came free.
+
 WINNING
 You win as soon as all 35 board cards are on the discard pile, however many cards are still in the stock.
 

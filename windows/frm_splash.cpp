@@ -1,5 +1,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -67,6 +68,14 @@ class FrmSplash final : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.drawPixmap(0, 0, picture_);
+    }
+
+    // Without a mouse the arrow cannot be clicked: Enter or Space does what the click does.
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            Image1_DragDrop();
+        }
     }
 
     void closeEvent(QCloseEvent* event) override {

@@ -16,6 +16,8 @@ class FrmWin final : public ToolDialog {
     explicit FrmWin(WindowServices services) : services_(std::move(services)) {
         setObjectName(QStringLiteral("frm_win"));
         setWindowTitle(kProgramTitle);
+        // The words are part of the picture; screen readers read this instead.
+        setAccessibleDescription(QStringLiteral("Well Done! You have won the game."));
         btn_OK_ = new QPushButton(QStringLiteral("OK"), this);
         btn_OK_->setObjectName(QStringLiteral("btn_OK"));
         // Enter presses the button because it holds the focus, not because it is the default.

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -7,10 +9,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "board/board_geometry.h"
+#include "board/focus_mark.h"
 #include "board/frm_board.h"
 #include "board/image_element.h"
 #include "tests/common/deals.h"
@@ -49,6 +54,7 @@ class BoardTest : public testing::Test {
     void ClickSlot(int s) { QTest::mouseClick(Slot(s), Qt::LeftButton, {}, QPoint(36, 20)); }
     void ClickStock() { QTest::mouseClick(Element(QStringLiteral("img_deck")), Qt::LeftButton); }
     void Deal() { Action("mnu_deal")->trigger(); }
+    QImage Shot() { return board_->centralWidget()->grab().toImage(); }
 
     QTemporaryDir folder_;
     RecordingSoundPlayer player_;
@@ -264,6 +270,387 @@ TEST_F(BoardTest, AltFThenDDealsAndExitClosesTheWindow) {
 
     Action("mnu_exit")->trigger();
     EXPECT_FALSE(board_->isVisible());
+}
+
+}  // namespace
+}  // namespace tollvane
+
+namespace tollvane {
+namespace {
+
+// The keyboard player's view: keys go where the application sends them, and the win window is
+// closed with Enter as soon as it shows.
+class KeyboardTest : public BoardTest {
+  protected:
+    void SetUp() override {
+        BoardTest::SetUp();
+        board_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(board_.get()));
+        winWatch_.setInterval(5);
+        QObject::connect(&winWatch_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || modal == lastWin_) {
+                return;
+            }
+            lastWin_ = modal;
+            ++winWindows_;
+            QAccessibleInterface* window = QAccessible::queryAccessibleInterface(modal);
+            winDescription_ = window->text(QAccessible::Description);
+            QTest::keyClick(modal->focusWidget(), Qt::Key_Return);
+        });
+        winWatch_.start();
+    }
+
+    // One token a key: Tab, Backtab, Left, Right, Up, Down, Space, Return, Enter (the keypad's),
+    // or Deal (Alt+F, then D).
+    void Press(const QString& token) {
+        QWidget* target = QApplication::focusWidget();
+        if (target == nullptr) {
+            target = board_.get();
+        }
+        if (token == QStringLiteral("Deal")) {
+            QTest::keyClick(board_.get(), Qt::Key_F, Qt::AltModifier);
+            QWidget* popup = QApplication::activePopupWidget();
+            ASSERT_NE(popup, nullptr);
+            QTest::keyClick(popup, Qt::Key_D);
+            // The offscreen platform leaves the closed menu as the active window.
+            QApplication::setActiveWindow(board_.get());
+            return;
+        }
+        static const std::map<QString, std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
+            {QStringLiteral("Tab"), {Qt::Key_Tab, Qt::NoModifier}},
+            {QStringLiteral("Backtab"), {Qt::Key_Backtab, Qt::ShiftModifier}},
+            {QStringLiteral("Left"), {Qt::Key_Left, Qt::NoModifier}},
+            {QStringLiteral("Right"), {Qt::Key_Right, Qt::NoModifier}},
+            {QStringLiteral("Up"), {Qt::Key_Up, Qt::NoModifier}},
+            {QStringLiteral("Down"), {Qt::Key_Down, Qt::NoModifier}},
+            {QStringLiteral("Space"), {Qt::Key_Space, Qt::NoModifier}},
+            {QStringLiteral("Return"), {Qt::Key_Return, Qt::NoModifier}},
+            {QStringLiteral("Enter"), {Qt::Key_Enter, Qt::KeypadModifier}},
+        };
+        const auto key = keys.find(token);
+        ASSERT_NE(key, keys.end()) << token.toStdString();
+        QTest::keyClick(target, key->second.first, key->second.second);
+        ReactivateBoard();
+    }
+
+    // The offscreen platform leaves a closed menu or win window as the active window.
+    void ReactivateBoard() {
+        if (QApplication::activeModalWidget() == nullptr) {
+            QApplication::setActiveWindow(board_.get());
+        }
+    }
+
+    // The element that holds the focus, by its short name: a slot number, "deck", "undo", or
+    // "" for the board itself.
+    QString Focused() {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == board_->centralWidget()) {
+            return {};
+        }
+        if (qobject_cast<ImageElement*>(focus) == nullptr) {
+            return QStringLiteral("not on the board: ") +
+                   (focus ? QString::fromLatin1(focus->metaObject()->className()) : QString());
+        }
+        QString name = focus->objectName();
+        name.remove(QStringLiteral("img_row1_")).remove(QStringLiteral("img_"));
+        return name;
+    }
+
+    FocusMark* Mark() { return board_->findChild<FocusMark*>(); }
+
+    QTimer winWatch_;
+    QWidget* lastWin_ = nullptr;
+    int winWindows_ = 0;
+    QString winDescription_;
+};
+
+TEST_F(KeyboardTest, FocusOrderAndKeysThroughTwoDeals) {
+    // The deal: columns bottom to top, 1: 2 3 4 5 6, 2: 7 8 9 10 J, 3: Q K 2 3 4, 4: 5 6 7 8 9,
+    // 5: 10 J Q K 2, 6: 3 4 5 6 7, 7: 8 9 10 J Q; the pile starts on an Ace, and the stock's
+    // next two cards are Aces. Column middles: 76, 150, 224, 298, 372, 446, 520; the stock's
+    // 267, the undo button's 413.
+    struct Step {
+        const char* keys;
+        const char* focus;  // after the keys
+        const char* why;
+    };
+    const Step steps[] = {
+        {"Tab", "", "before the first deal nothing takes a click"},
+        {"Backtab Right Down Space", "", "nor with arrows"},
+        {"Deal", "", "a deal puts no focus on the board by itself"},
+        {"Tab", "5", "the free card of the first column first"},
+        {"Tab", "10", "then the next column's"},
+        {"Backtab", "5", "and back"},
+        {"Backtab", "deck", "backwards past the first comes the last: the stock"},
+        {"Tab", "5", "forwards past the last comes the first"},
+        {"Right", "10", "a column to the right"},
+        {"Left", "5", "a column to the left"},
+        {"Left", "5", "no wrap at the left edge"},
+        {"Up", "5", "nothing above the free cards"},
+        {"Down", "deck", "down to the stock row"},
+        {"Down", "deck", "nothing below it"},
+        {"Right", "deck", "the undo button is hidden"},
+        {"Up", "20", "up to the column nearest the stock"},
+        {"Left Left Left", "5", "three columns left"},
+        {"Space", "4", "the 2 plays; the focus goes to the card it uncovered"},
+        {"Backtab", "undo", "the undo button, shown after a play, is last in the order"},
+        {"Backtab", "deck", "the stock before it"},
+        {"Tab", "undo", "and after the stock"},
+        {"Right", "undo", "no wrap at the right edge"},
+        {"Up", "30", "up to the column nearest the undo button"},
+        {"Down", "undo", "down to the stock row element nearest the column"},
+        {"Enter", "5", "the keypad's Enter takes the 2 back; the focus goes with it"},
+        {"Return", "4", "Return plays it again"},
+        {"Space Space Space", "1", "the 3, 4 and 5"},
+        {"Space", "10", "the 6 empties the column: the nearest column's free card"},
+        {"Space Space Space Space Space", "15", "7 to Jack, then to the right"},
+        {"Space Space", "13", "Queen and King; a 2 comes free"},
+        {"Space", "13", "nothing goes onto a King: the focus stays"},
+        {"Down", "deck", "the stock lies nearer than the undo button"},
+        {"Right", "undo", ""},
+        {"Left Space", "deck", "an Ace turns up; the focus stays on the stock"},
+        {"Right", "deck", "turning a stock card hides the undo button"},
+        {"Up Left", "13", ""},
+        {"Space Space Space", "20", "2, 3, 4; the column empties: to the right"},
+        {"Space Space Space Space Space", "25", "5 to 9"},
+        {"Space Space Space Space", "21", "10 to King"},
+        {"Down", "undo", "the undo button lies nearer column 5 than the stock"},
+        {"Left Space Up", "21", "the last Ace the deal needs"},
+        {"Space", "30", "the 2; columns 3 and 4 are empty, so column 6"},
+        {"Space Space Space Space Space", "35", "3 to 7"},
+        {"Space Space Space Space", "31", "8 to Jack"},
+        {"Space", "", "the Queen wins; Enter closes the win window; nothing takes a click"},
+        {"Tab Backtab Down Space Return", "", "after a win"},
+        {"Deal", "", "a new deal"},
+        {"Tab Backtab", "deck", ""},
+        {"Space Space Space Space Space Space Space Space Space Space Space Space Space Space "
+         "Space",
+         "deck", "fifteen stock cards"},
+        {"Space", "20", "the last stock card: the stock goes, the focus to the nearest column"},
+        {"Tab Tab Tab Tab", "5", "without a stock the order wraps from the last column"},
+        {"Backtab", "35", ""},
+        {"Down", "35", "the stock row is empty"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.keys) + ": " + step.why);
+        for (const QString& token : QString::fromLatin1(step.keys).split(QLatin1Char(' '))) {
+            Press(token);
+        }
+        ASSERT_EQ(Focused(), QString::fromLatin1(step.focus));
+        // A key moved the focus in every step since the first Tab: the mark stays with it.
+        QWidget* focus = QApplication::focusWidget();
+        if (Focused().isEmpty()) {
+            EXPECT_FALSE(Mark()->Marking());
+        } else {
+            EXPECT_TRUE(Mark()->Marking());
+            EXPECT_EQ(Mark()->geometry(),
+                      focus->geometry().adjusted(-FocusMark::kWidth, -FocusMark::kWidth,
+                                                 FocusMark::kWidth, FocusMark::kWidth));
+            EXPECT_TRUE(focus->isVisible());
+            EXPECT_EQ(focus->focusPolicy(), Qt::TabFocus);
+        }
+    }
+    EXPECT_EQ(winWindows_, 1);
+    EXPECT_EQ(winDescription_, QStringLiteral("Well Done! You have won the game."));
+}
+
+// The whole winnable deal with Tab and Space alone, as a player who knows the plan would.
+TEST_F(KeyboardTest, AWholeDealWonWithTabAndSpace) {
+    const WinnableDeal deal = ChainDeal(nullptr);
+    Press(QStringLiteral("Deal"));
+    for (std::int16_t move : deal.plan) {
+        const QString target = move == 0 ? QStringLiteral("deck") : QString::number(move);
+        SCOPED_TRACE(target.toStdString());
+        for (int tabs = 0; Focused() != target; ++tabs) {
+            ASSERT_LT(tabs, 10) << "Tab never reaches it";
+            Press(QStringLiteral("Tab"));
+        }
+        Press(QStringLiteral("Space"));
+    }
+    EXPECT_EQ(winWindows_, 1);
+    EXPECT_EQ(vars().GameOver, kTrue);
+    for (int s = 1; s <= kSlotCount; ++s) {
+        EXPECT_FALSE(Slot(s)->isVisible());
+    }
+}
+
+TEST_F(KeyboardTest, TheMarkIsARingThatAMousePressPutsAway) {
+    Deal();
+    const QImage before = Shot();
+    Press(QStringLiteral("Tab"));
+    ASSERT_EQ(Focused(), QStringLiteral("5"));
+    const QImage marked = Shot();
+    // From the card's left edge outwards: light, dark, dark, light.
+    const QPoint edge = SlotPosition(5) + QPoint(0, 60);
+    EXPECT_EQ(marked.pixelColor(edge - QPoint(1, 0)), QColor(Qt::white));
+    EXPECT_EQ(marked.pixelColor(edge - QPoint(2, 0)), QColor(Qt::black));
+    EXPECT_EQ(marked.pixelColor(edge - QPoint(3, 0)), QColor(Qt::black));
+    EXPECT_EQ(marked.pixelColor(edge - QPoint(4, 0)), QColor(Qt::white));
+    EXPECT_EQ(marked.pixelColor(edge - QPoint(5, 0)), before.pixelColor(edge - QPoint(5, 0)));
+    // Inside the card nothing changes.
+    EXPECT_EQ(marked.copy(QRect(SlotPosition(5), kCardSize)),
+              before.copy(QRect(SlotPosition(5), kCardSize)));
+
+    QTest::mouseClick(board_->centralWidget(), Qt::LeftButton, {}, QPoint(10, 380));
+    EXPECT_EQ(Focused(), QStringLiteral("5"));
+    EXPECT_EQ(Shot(), before);
+}
+
+TEST_F(BoardTest, MousePlayLooksTheSameAsTheSameGameWithoutAFocus) {
+    // The window takes the focus to a free card when it is activated; a mouse player never
+    // moves it with a key.
+    Deal();
+    Slot(5)->setFocus();
+    ASSERT_TRUE(Slot(5)->hasFocus());
+    ClickSlot(5);
+    ClickSlot(4);
+    ClickStock();
+    ClickSlot(3);
+    const QImage mouse = Shot();
+
+    ScriptedRandom deck(DrawsFor(ChainDeal(nullptr).deck));
+    frm_board direct(services_, deck);
+    direct.Form_Load();
+    direct.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&direct));
+    const auto click = [&direct](const QString& name, QPoint at) {
+        QTest::mouseClick(direct.findChild<ImageElement*>(name), Qt::LeftButton, {}, at);
+    };
+    direct.findChild<QAction*>(QStringLiteral("mnu_deal"))->trigger();
+    click(QStringLiteral("img_row1_5"), QPoint(36, 20));
+    click(QStringLiteral("img_row1_4"), QPoint(36, 20));
+    click(QStringLiteral("img_deck"), QPoint(36, 48));
+    click(QStringLiteral("img_row1_3"), QPoint(36, 20));
+    ASSERT_EQ(direct.focusWidget(), direct.centralWidget()) << "no element has had the focus";
+    EXPECT_EQ(mouse, direct.centralWidget()->grab().toImage());
+}
+
+TEST_F(BoardTest, TheCounterPaintsTextColourOnBaseColour) {
+    const QPalette palette = Counter()->palette();
+    ASSERT_NE(palette.color(QPalette::Base), palette.color(QPalette::Window));
+    const QImage counter = Shot().copy(kCounterRect);
+    int text = 0;
+    for (int y = 0; y < counter.height(); ++y) {
+        for (int x = 0; x < counter.width(); ++x) {
+            text += counter.pixelColor(x, y) == palette.color(QPalette::Text) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(counter.pixelColor(0, 0), palette.color(QPalette::Base));
+    EXPECT_EQ(counter.pixelColor(27, 19), palette.color(QPalette::Base));
+    EXPECT_GT(text, 10) << "the digits are drawn in the text colour";
+}
+
+// What assistive technology sees: roles, names, states and actions. Qt sends no accessibility
+// events on the offscreen platform; the end-to-end screen reader test listens for them.
+class AccessibleBoardTest : public BoardTest {
+  protected:
+    QAccessibleInterface* Of(QWidget* widget) {
+        return QAccessible::queryAccessibleInterface(widget);
+    }
+    // Presses through the action interface, as a screen reader does, and lets the press run.
+    void PressThroughAction(QWidget* widget) {
+        QAccessibleActionInterface* actions = Of(widget)->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(AccessibleBoardTest, ElementsAreButtonsWithTrueStatesAndHelpersAreGone) {
+    struct Row {
+        const char* name;
+        QAccessible::Role role;
+        const char* text;
+        bool focusable;
+        bool enabled;
+        bool showing;
+    };
+    const auto check = [&](const std::vector<Row>& rows) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            QAccessibleInterface* element = Of(Element(QString::fromLatin1(row.name)));
+            EXPECT_EQ(element->role(), row.role);
+            EXPECT_EQ(element->text(QAccessible::Name), QString::fromLatin1(row.text));
+            const QAccessible::State state = element->state();
+            EXPECT_EQ(bool(state.focusable), row.focusable);
+            EXPECT_EQ(!state.disabled, row.enabled);
+            EXPECT_EQ(!state.invisible, row.showing);
+            const bool pressable = element->actionInterface() != nullptr &&
+                                   element->actionInterface()->actionNames().contains(
+                                       QAccessibleActionInterface::pressAction());
+            EXPECT_EQ(pressable, row.role == QAccessible::Button);
+        }
+    };
+    using R = QAccessible::Role;
+    check({{"img_row1_5", R::Button, "Empty place", false, false, true},
+           {"img_deck", R::Button, "Stock, 52 cards", false, false, true},
+           {"img_dealt", R::StaticText, "Discard pile: empty", false, true, true},
+           {"img_undo", R::Button, "Undo last move", false, false, false}});
+    Deal();
+    ClickSlot(5);
+    check({{"img_row1_5", R::Button, "2 of Spades", false, false, false},
+           {"img_row1_4", R::Button, "3 of Spades", true, true, true},
+           {"img_row1_3", R::Button, "4 of Spades", false, false, true},
+           {"img_row1_10", R::Button, "7 of Spades", true, true, true},
+           {"img_deck", R::Button, "Stock, 16 cards", true, true, true},
+           {"img_dealt", R::StaticText, "Discard pile: 2 of Spades", false, true, true},
+           {"img_undo", R::Button, "Undo last move", true, true, true}});
+
+    // The board holds its 35 places, the stock, the pile, the counter and the undo button;
+    // nothing unnamed, no picture holder, no focus mark.
+    QAccessibleInterface* surface = Of(board_->centralWidget());
+    ASSERT_EQ(surface->childCount(), kSlotCount + 4);
+    for (int i = 0; i < surface->childCount(); ++i) {
+        EXPECT_FALSE(surface->child(i)->text(QAccessible::Name).isEmpty()) << i;
+    }
+    EXPECT_EQ(board_->findChild<QWidget*>(QStringLiteral("img_Card_0")), nullptr);
+    EXPECT_EQ(board_->findChild<QWidget*>(QStringLiteral("img_blank")), nullptr);
+    EXPECT_EQ(board_->findChild<QWidget*>(QStringLiteral("lbl_splash")), nullptr);
+}
+
+TEST_F(AccessibleBoardTest, PressActionsDoWhatAClickDoes) {
+    Deal();
+    PressThroughAction(Slot(5));
+    EXPECT_FALSE(Slot(5)->isVisible());
+    EXPECT_EQ(Of(Element(QStringLiteral("img_dealt")))->text(QAccessible::Name),
+              QStringLiteral("Discard pile: 2 of Spades"));
+
+    // A card that does not fit: nothing changes.
+    PressThroughAction(Slot(10));
+    EXPECT_TRUE(Slot(10)->isVisible());
+
+    PressThroughAction(Element(QStringLiteral("img_undo")));
+    EXPECT_TRUE(Slot(5)->isVisible());
+    EXPECT_EQ(Of(Element(QStringLiteral("img_dealt")))->text(QAccessible::Name),
+              QStringLiteral("Discard pile: Ace of Spades"));
+
+    PressThroughAction(Element(QStringLiteral("img_deck")));
+    EXPECT_EQ(Of(Element(QStringLiteral("img_deck")))->text(QAccessible::Name),
+              QStringLiteral("Stock, 15 cards"));
+    EXPECT_EQ(Of(Counter())->text(QAccessible::Name), QStringLiteral("15"));
+    const QString pile = Of(Element(QStringLiteral("img_dealt")))->text(QAccessible::Name);
+    EXPECT_NE(pile, QStringLiteral("Discard pile: Ace of Spades"));
+
+    // A covered card's press does nothing, as a click on it does nothing.
+    PressThroughAction(Slot(3));
+    EXPECT_TRUE(Slot(3)->isVisible());
+    EXPECT_EQ(Of(Element(QStringLiteral("img_dealt")))->text(QAccessible::Name), pile);
+}
+
+TEST_F(AccessibleBoardTest, TheFocusStateFollowsPlay) {
+    Deal();
+    board_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(board_.get()));
+    QTest::keyClick(board_.get(), Qt::Key_Tab);
+    ASSERT_TRUE(Slot(5)->hasFocus());
+    EXPECT_TRUE(Of(Slot(5))->state().focused);
+    QTest::keyClick(Slot(5), Qt::Key_Space);
+    ASSERT_TRUE(Slot(4)->hasFocus());
+    EXPECT_TRUE(Of(Slot(4))->state().focused);
+    EXPECT_FALSE(Of(Slot(5))->state().focused);
+    EXPECT_FALSE(Of(Slot(5))->state().focusable);
 }
 
 }  // namespace
