@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# CPack's .deb: the files of an installation under /usr, and the libraries it needs declared.
+# CPack's .deb: the files of an installation under /usr with the launcher where Debian's games
+# policy wants it, the libraries it needs declared, a changelog that agrees with the AppStream
+# release, and nothing that Debian's lintian reports as an error or a warning.
 source "$(dirname "$0")/lib.sh"
 : "${E2E_BUILD_DIR:?E2E_BUILD_DIR names the build folder to package}"
-require_tools cpack dpkg-deb dpkg-shlibdeps
+require_tools cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian file
 
 cpack --config "$E2E_BUILD_DIR/CPackConfig.cmake" -B "$E2E_OUT" >"$E2E_OUT/cpack.log" 2>&1 ||
     { cat "$E2E_OUT/cpack.log"; fail "cpack failed"; }
@@ -21,6 +23,7 @@ for library in libqt6widgets6 libqt6gui6 libqt6core6 libsdl2-mixer-2.0-0 libstdc
     [[ $depends == *"$library "* || $depends == *"$library," || $depends == *"$library" ]] ||
         fail "$library is not among the dependencies"
 done
+[[ $(field Recommends) == *qt6-wayland* ]] || fail "qt6-wayland is not recommended: $(field Recommends)"
 
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/lib/tollvane/tollvane ./usr/lib/tollvane/rules.txt ./usr/lib/tollvane/orvik.txt \
@@ -28,12 +31,33 @@ for path in ./usr/lib/tollvane/tollvane ./usr/lib/tollvane/rules.txt ./usr/lib/t
     ./usr/lib/tollvane/SOUND/APPLAUS.WAV ./usr/lib/tollvane/SOUND/tollvane.ico \
     ./usr/share/applications/io.github.quillmark.Tollvane.desktop \
     ./usr/share/metainfo/io.github.quillmark.Tollvane.metainfo.xml \
-    ./usr/share/icons/hicolor/48x48/apps/tollvane.png ./usr/share/doc/tollvane/copyright; do
+    ./usr/share/icons/hicolor/48x48/apps/tollvane.png ./usr/share/doc/tollvane/copyright \
+    ./usr/share/doc/tollvane/changelog.gz ./usr/share/man/man6/tollvane.6.gz; do
     grep -q " $path\$" <<<"$contents" || fail "$path is not in the package"
 done
-grep -q ' ./usr/bin/tollvane -> ../lib/tollvane/tollvane$' <<<"$contents" ||
-    fail "the package has no launcher link"
+grep -q ' ./usr/games/tollvane -> ../lib/tollvane/tollvane$' <<<"$contents" ||
+    fail "the package has no launcher link in /usr/games"
+! grep -q ' ./usr/bin/' <<<"$contents" || fail "the package still has /usr/bin"
 grep -q '^-rwxr-xr-x .* ./usr/lib/tollvane/tollvane$' <<<"$contents" ||
     fail "the program is not executable in the package"
 ! grep -q ' ./usr/local\| ./home\| ./tmp' <<<"$contents" || fail "the package holds stray paths"
 note "the package holds the program, its files, the launcher, the desktop entry and the icons"
+
+# The changelog's latest entry, the package and the AppStream release name the same version, and
+# the release the changelog's date.
+unpacked="$E2E_TMP/unpacked"
+dpkg-deb -x "$deb" "$unpacked"
+gunzip -c "$unpacked/usr/share/doc/tollvane/changelog.gz" >"$E2E_TMP/changelog"
+version=$(dpkg-parsechangelog -l "$E2E_TMP/changelog" -S Version)
+date=$(date -u -d "$(dpkg-parsechangelog -l "$E2E_TMP/changelog" -S Date)" +%F)
+[[ $version == "$(field Version)" ]] || fail "the changelog says $version, the package $(field Version)"
+release=$(grep -o '<release [^>]*>' "$unpacked/usr/share/metainfo/io.github.quillmark.Tollvane.metainfo.xml" |
+    head -n 1)
+[[ $release == *"version=\"$version\""* && $release == *"date=\"$date\""* ]] ||
+    fail "the latest AppStream release ($release) is not the changelog's $version of $date"
+note "changelog, package and AppStream release agree: $version of $date"
+
+# Errors and warnings fail; informational tags stay in the log.
+lintian --display-info --fail-on error,warning "$deb" >"$E2E_OUT/lintian.log" 2>&1 ||
+    { cat "$E2E_OUT/lintian.log"; fail "lintian reports errors or warnings, or did not run"; }
+note "lintian reports no error and no warning; $(grep -c '^I: ' "$E2E_OUT/lintian.log") informational tags"

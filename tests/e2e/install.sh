@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # cmake --install puts the program and its files in one folder with a launcher, a desktop entry,
-# icons and AppStream data; the launcher starts the game, also from a folder the player cannot
-# write, where a missing text file shows as an empty text box.
+# icons, AppStream data, a manual page and a changelog; the launcher starts the game, also from a
+# folder the player cannot write, where a missing text file shows as an empty text box.
 source "$(dirname "$0")/lib.sh"
 : "${E2E_BUILD_DIR:?E2E_BUILD_DIR names the build folder to install from}"
-require_tools cmake desktop-file-validate appstreamcli identify cmp
+require_tools cmake desktop-file-validate appstreamcli identify cmp man
 
 prefix="$E2E_TMP/prefix"
 cmake --install "$E2E_BUILD_DIR" --prefix "$prefix" >"$E2E_OUT/install.log"
@@ -22,7 +22,12 @@ for size in 16 32 48 256; do
     [[ $(identify -format '%wx%h' "$icon" 2>/dev/null) == "${size}x${size}" ]] ||
         fail "no ${size}x${size} icon at $icon"
 done
-[[ -f $prefix/share/doc/tollvane/copyright ]] || fail "no copyright file"
+for doc in share/doc/tollvane/copyright share/doc/tollvane/changelog.gz share/man/man6/tollvane.6.gz; do
+    [[ -f $prefix/$doc ]] || fail "no $doc"
+done
+# The manual page renders without a complaint from groff.
+warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$prefix/share/man/man6/tollvane.6.gz" 2>&1 >/dev/null)
+[[ -z $warnings ]] || fail "the manual page: $warnings"
 note "installed: $(cd "$prefix" && find . -type f -o -type l | sort | tr '\n' ' ')"
 
 desktop="$prefix/share/applications/io.github.quillmark.Tollvane.desktop"
