@@ -34,7 +34,7 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kGapFrames = kRate / 20;  // 50 ms of quiet separates two sounds
-constexpr int kLoud = 64;           // −54 dBFS: anything above is sound
+constexpr int kLoud = 64;               // −54 dBFS: anything above is sound
 
 std::int64_t Now() {
     timespec t{};
@@ -85,10 +85,9 @@ int main(int argc, char** argv) {
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.fragsize = blockFrames * kChannels * 2;
     int error = 0;
-    pa_simple* recorder =
-        pa_simple_new(nullptr, "tollvane sink probe", PA_STREAM_RECORD,
-                      device.empty() ? nullptr : device.c_str(), "monitor", &spec, nullptr, &attr,
-                      &error);
+    pa_simple* recorder = pa_simple_new(nullptr, "tollvane sink probe", PA_STREAM_RECORD,
+                                        device.empty() ? nullptr : device.c_str(), "monitor", &spec,
+                                        nullptr, &attr, &error);
     if (recorder == nullptr) {
         std::fprintf(stderr, "sink probe: cannot record: %s\n", pa_strerror(error));
         return 1;
