@@ -26,7 +26,7 @@ constexpr std::size_t kMaxSoundBytes = 4 * 1024 * 1024;
 // What the stream asks of the server: small enough that a sound starts within a few ms of
 // the uncork, large enough that a busy machine does not starve it (the whole sound is written
 // at once, so only the start depends on it).
-constexpr pa_usec_t kTargetLatency = 10000;
+constexpr pa_usec_t kTargetLatency = 5000;
 // The stream is corked again this long after a sound should have ended.
 constexpr pa_usec_t kCorkAfter = 250000;
 // Files larger than this are not sounds the game plays.
