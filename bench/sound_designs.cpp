@@ -152,7 +152,8 @@ class PulseDesign : public Design {
         loop_ = pa_threaded_mainloop_new();
         context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "sound designs");
         pa_context_set_state_callback(
-            context_, [](pa_context*, void* loop) {
+            context_,
+            [](pa_context*, void* loop) {
                 pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
             },
             loop_);

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 #include <pulse/pulseaudio.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -158,7 +160,8 @@ std::optional<std::string> ReadFile(const std::string& path) {
 }  // namespace
 
 // Everything after the start runs on libpulse's own thread, under its lock. The window's
-// thread takes that lock only to hand a request over.
+// thread never takes that lock: it leaves a request under mutex_ and wakes the loop through an
+// eventfd, so a loop busy with the server cannot hold it up.
 class ServerSoundPlayer::Impl {
   public:
     ~Impl() {
@@ -175,6 +178,9 @@ class ServerSoundPlayer::Impl {
             pulse_.mainloop_unlock(loop_);
             pulse_.mainloop_stop(loop_);
             pulse_.mainloop_free(loop_);
+        }
+        if (wake_ >= 0) {
+            close(wake_);
         }
     }
 
@@ -219,7 +225,19 @@ class ServerSoundPlayer::Impl {
         pa_threaded_mainloop* loop = nullptr;
         if (pulse_.Load()) {
             loop = pulse_.mainloop_new();
-            if (loop != nullptr && pulse_.mainloop_start(loop) < 0) {
+            wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+            if (loop != nullptr && wake_ >= 0) {
+                pa_mainloop_api* api = pulse_.mainloop_get_api(loop);
+                api->io_new(
+                    api, wake_, PA_IO_EVENT_INPUT,
+                    [](pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
+                        std::uint64_t count = 0;
+                        [[maybe_unused]] const ssize_t ignored = read(fd, &count, sizeof count);
+                        static_cast<Impl*>(self)->TakeRequest();
+                    },
+                    this);
+            }
+            if (loop != nullptr && (wake_ < 0 || pulse_.mainloop_start(loop) < 0)) {
                 pulse_.mainloop_free(loop);
                 loop = nullptr;
             }
@@ -241,27 +259,21 @@ class ServerSoundPlayer::Impl {
             const std::lock_guard count(countMutex_);
             request.number = ++submitted_;
         }
-        pulse_.mainloop_lock(loop_);
         queued_ = std::move(request);
-        pa_mainloop_api* api = pulse_.mainloop_get_api(loop_);
-        api->defer_new(
-            api,
-            [](pa_mainloop_api* a, pa_defer_event* event, void* self) {
-                a->defer_free(event);
-                static_cast<Impl*>(self)->TakeRequest();
-            },
-            this);
-        pulse_.mainloop_unlock(loop_);
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t ignored = write(wake_, &one, sizeof one);
     }
 
     // The rest runs on libpulse's thread.
 
     void TakeRequest() {
+        std::unique_lock lock(mutex_);
         if (!queued_) {
             return;  // taken by an earlier pass
         }
         Request request = std::move(*queued_);
         queued_.reset();
+        lock.unlock();
         std::optional<std::string> bytes =
             request.data ? std::move(request.data) : ReadFile(request.path);
         // A new sound stops the old one even when it cannot be played itself.
@@ -473,14 +485,16 @@ class ServerSoundPlayer::Impl {
 
     Pulse pulse_;
 
-    // Lock order: mutex_, then the loop's lock, then countMutex_.
-    std::mutex mutex_;  // guards what the window's thread and the starter share
+    // Lock order: the loop's lock, then mutex_, then countMutex_.
+    std::mutex mutex_;  // guards what the window's thread, the starter and the loop share
     std::condition_variable started_;
     State state_ = State::Idle;
     std::optional<Request> startQueue_;
     std::thread starter_;
     bool closing_ = false;
     pa_threaded_mainloop* loop_ = nullptr;
+    int wake_ = -1;                  // eventfd: a request waits in queued_
+    std::optional<Request> queued_;  // the latest request the loop has not taken
 
     std::mutex countMutex_;  // for WaitUntilHandled
     std::condition_variable handled_;
@@ -489,7 +503,6 @@ class ServerSoundPlayer::Impl {
     bool lastPlayed_ = false;
 
     // Under the loop's lock.
-    std::optional<Request> queued_;
     std::optional<Sound> wanted_;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;

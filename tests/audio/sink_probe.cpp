@@ -1,7 +1,7 @@
 // Records what a sound server plays and says when each sound starts and ends.
 //
 //   tollvane_sink_probe [--device NAME] [--block FRAMES] [--raw FILE]
-//                                                      record until stdin closes or a signal
+//                                                      record until SIGTERM or SIGINT
 //   tollvane_sink_probe --now                          print the monotonic clock, in ns
 //
 // Lines on stdout (times on CLOCK_MONOTONIC, ns, comparable across processes):
@@ -14,7 +14,6 @@
 // A frame's time is when the server handed its block over, less the frames that follow it in
 // the block: the server renders ahead by at most one block, so a frame is reported no earlier
 // than it sounds and at most one block (--block, 128 frames by default) later.
-#include <poll.h>
 #include <pulse/error.h>
 #include <pulse/simple.h>
 #include <signal.h>
@@ -43,15 +42,6 @@ std::int64_t Now() {
 }
 
 volatile sig_atomic_t stop = 0;
-
-bool InputClosed() {
-    pollfd in{0, POLLIN, 0};
-    if (poll(&in, 1, 0) <= 0) {
-        return false;
-    }
-    char byte = 0;
-    return read(0, &byte, 1) <= 0;
-}
 
 }  // namespace
 
@@ -102,7 +92,7 @@ int main(int argc, char** argv) {
     double energy = 0;
     int peak = 0;
     std::int64_t lastLoudAt = 0;
-    while (stop == 0 && !InputClosed()) {
+    while (stop == 0) {
         if (pa_simple_read(recorder, block.data(), block.size() * 2, &error) < 0) {
             std::fprintf(stderr, "sink probe: recording ended: %s\n", pa_strerror(error));
             break;
