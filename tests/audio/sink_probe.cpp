@@ -3,6 +3,8 @@
 //   tollvane_sink_probe [--device NAME] [--block FRAMES] [--raw FILE]
 //                                                      record until SIGTERM or SIGINT
 //   tollvane_sink_probe --now                          print the monotonic clock, in ns
+//   tollvane_sink_probe --wav FILE                     print the "end" line that FILE, played
+//                                                      alone, would give (16-bit at 44.1 kHz)
 //
 // Lines on stdout (times on CLOCK_MONOTONIC, ns, comparable across processes):
 //   ready                              recording has begun
@@ -25,8 +27,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/wav.h"
 
 namespace {
 
@@ -43,6 +49,40 @@ std::int64_t Now() {
 
 volatile sig_atomic_t stop = 0;
 
+// The loud span of a 16-bit WAV's first channel, measured as a recording is.
+int PrintWav(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    const auto wav = tollvane::ReadWav(bytes);
+    if (!wav || wav->encoding != tollvane::WavEncoding::S16 || wav->rate != kRate) {
+        std::fprintf(stderr, "sink probe: %s is not 16-bit at 44.1 kHz\n", path);
+        return 1;
+    }
+    long long first = -1;
+    long long last = -1;
+    double energy = 0;
+    int peak = 0;
+    const std::size_t frameBytes = static_cast<std::size_t>(wav->BytesPerFrame());
+    const std::size_t frames = wav->samples.size() / frameBytes;
+    std::vector<int> samples(frames);
+    for (std::size_t f = 0; f < frames; ++f) {
+        const auto* p =
+            reinterpret_cast<const unsigned char*>(wav->samples.data() + f * frameBytes);
+        samples[f] = static_cast<std::int16_t>(p[0] | p[1] << 8);
+        if (std::abs(samples[f]) > kLoud) {
+            first = first < 0 ? static_cast<long long>(f) : first;
+            last = static_cast<long long>(f);
+            peak = std::max(peak, std::abs(samples[f]));
+        }
+    }
+    for (long long f = first; first >= 0 && f <= last; ++f) {
+        const double x = samples[f] / 32768.0;
+        energy += x * x;
+    }
+    std::printf("end 0 %lld %.6f %d\n", first < 0 ? 0 : last - first + 1, energy, peak);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,6 +91,9 @@ int main(int argc, char** argv) {
     int blockFrames = 128;  // 2.9 ms
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--wav" && i + 1 < argc) {
+            return PrintWav(argv[i + 1]);
+        }
         if (arg == "--now") {
             std::printf("%lld\n", static_cast<long long>(Now()));
             return 0;

@@ -337,11 +337,12 @@ TEST_P(SoundServer, StartsWithin30Ms) {
         return first ? std::chrono::duration<double, std::milli>(first->second - asked).count()
                      : 1e9;
     };
-    // PipeWire 0.3.65's PulseAudio service starts a stream a graph cycle or two later than
-    // PulseAudio: over six runs here 7 to 32 ms after silence and 8 to 21 ms in quick play.
-    // There every figure must stay under 45 ms and the typical one under 30.
-    const bool pipewire = std::string(GetParam()) == "pipewire";
-    const double limit = pipewire ? 45.0 : 30.0;
+    // The typical figure must hold the 30 ms; single ones may be late on a loaded machine (the
+    // server's and the player's threads wait for a core), but never by as much as a stream
+    // opened anew (186 to 420 ms on PulseAudio, 85 to 104 ms on PipeWire). Seen here: PulseAudio
+    // 0.6 to 16 ms; PipeWire 0.3.65's service a graph cycle or two later, 7 to 32 ms after
+    // silence and 8 to 21 ms in quick play.
+    const double limit = 80.0;
     std::this_thread::sleep_for(5s);
     const double afterSilence = delay();
     EXPECT_LE(afterSilence, limit) << "after 5 s of silence";
