@@ -7,7 +7,6 @@
 #include "engine/shuffle.h"
 #include "support/program_folder.h"
 #include "support/sound.h"
-#include "support/sound_function_player.h"
 #include "windows/windows.h"
 
 namespace {
@@ -46,8 +45,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tollvane"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillmark.Tollvane"));
 
-    tollvane::PlaySoundsInBackground();
-    tollvane::SoundFunctionPlayer player;
+    tollvane::ServerSoundPlayer player;
     const tollvane::WindowServices services{player, tollvane::ProgramFolder()};
     tollvane::ClockRandom random;
     std::unique_ptr<tollvane::frm_board> board;
@@ -61,6 +59,5 @@ int main(int argc, char** argv) {
         status = QApplication::exec();
     }
     board.reset();
-    tollvane::ShutdownSound();
     return status;
 }

@@ -7,14 +7,13 @@
 //       where the time goes from main() to the splash's first frame, and any event that took
 //       long on the way
 //   tollvane_bench_inproc play [--deals N] [--clicks N] [--sounds N] [--silences N]
-//       CPU of a deal, a slot click handled and repainted, the PlaySoundData call, and the wait
-//       from that call until the mixer first mixes the sound, also after a silence long enough
-//       for the device to be closed
+//       CPU of a deal, a slot click handled and repainted, the PlaySoundData call; then the
+//       dealing sound N times after 5 s of silence and 10 times 300 ms apart, each call dated
+//       ("sound_asked_after_silence T", "sound_asked_in_play T", CLOCK_MONOTONIC ns) for
+//       tollvane_sink_probe, which dates its arrival at the sound server's sink
 //
 // Prints `key value` lines. Needs a display (the benchmark runs it under Xvfb).
 
-#include <SDL.h>
-#include <SDL_mixer.h>
 #include <time.h>
 
 #include <QAction>
@@ -38,7 +37,6 @@
 #include "engine/shuffle.h"
 #include "support/program_folder.h"
 #include "support/sound.h"
-#include "support/sound_function_player.h"
 #include "windows/windows.h"
 
 namespace {
@@ -142,14 +140,13 @@ struct Sample {
 
 // The program's start-up, as in its main().
 struct Program {
-    tollvane::SoundFunctionPlayer player;
+    tollvane::ServerSoundPlayer player;
     const tollvane::WindowServices services{player, tollvane::ProgramFolder()};
     tollvane::ClockRandom random;
     std::unique_ptr<frm_board> board;
     QWidget* splash = nullptr;
 
     void Start() {
-        tollvane::PlaySoundsInBackground();
         const bool started = tollvane::StartWithSplash(services, [this]() -> QWidget* {
             board = std::make_unique<frm_board>(services, random);
             board->Form_Load();
@@ -190,8 +187,7 @@ int RunStart(Clock::time_point mainEntered, Clock::time_point appMade) {
     };
     stage("qapplication", appMade);
     App()->ReportSlowEvents(0.5);
-    tollvane::PlaySoundsInBackground();
-    tollvane::SoundFunctionPlayer player;
+    tollvane::ServerSoundPlayer player;
     const tollvane::WindowServices services{player, tollvane::ProgramFolder()};
     tollvane::ClockRandom random;
     std::unique_ptr<frm_board> board;
@@ -232,17 +228,10 @@ int RunBoard() {
     return 0;
 }
 
-// Audio thread: notes the first mix in which the sound's channel is playing.
-std::atomic<bool> armed{false};
-std::atomic<long long> mixedAt{0};
-std::atomic<int> mixBytes{0};
-
-void PostMix(void*, Uint8*, int length) {
-    mixBytes = length;
-    if (armed && Mix_Playing(0) != 0) {
-        armed = false;
-        mixedAt = Clock::now().time_since_epoch().count();
-    }
+long long MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 int RunPlay(int deals, int clicks, int sounds, int silences) {
@@ -257,7 +246,7 @@ int RunPlay(int deals, int clicks, int sounds, int silences) {
     // The first PlaySoundData of a run, as the first deal makes it.
     {
         const auto before = Clock::now();
-        tollvane::PlaySoundData(vars.DealSound);
+        program.player.PlaySoundData(vars.DealSound);
         std::printf("sound_first_call_ms %.4f\n", Ms(before, Clock::now()));
         QTest::qWait(200);
     }
@@ -326,59 +315,24 @@ int RunPlay(int deals, int clicks, int sounds, int silences) {
     Sample call;
     for (int i = 0; i < sounds; ++i) {
         const auto before = Clock::now();
-        tollvane::PlaySoundData(vars.DealSound);
+        program.player.PlaySoundData(vars.DealSound);
         call.Add(Ms(before, Clock::now()));
         QTest::qWait(3);
     }
 
-    // From the call to the mixer's first pass over the new sound, which then goes to the device:
-    // while the device is open, and after a silence in which the sound thread has closed it.
-    Sample mixWait;
-    Sample mixWaitAfterSilence;
-    Sample mixerPlay;
-    tollvane::PlaySoundData(vars.DealSound);
-    QTest::qWait(50);  // the sound thread has opened the device; it stays open for a second
-    int frequency = 0;
-    Uint16 format = 0;
-    int channels = 0;
-    const bool open = Mix_QuerySpec(&frequency, &format, &channels) != 0;
-    if (open) {
-        // The floor for a play call: the mixer's own, on a sound decoded beforehand.
-        Mix_Chunk* chunk = Mix_LoadWAV_RW(
-            SDL_RWFromConstMem(vars.DealSound.data(), static_cast<int>(vars.DealSound.size())), 1);
-        for (int i = 0; chunk != nullptr && i < sounds; ++i) {
-            const auto before = Clock::now();
-            Mix_HaltChannel(0);
-            Mix_PlayChannel(0, chunk, 0);
-            mixerPlay.Add(Ms(before, Clock::now()));
-        }
-        Mix_HaltChannel(0);
-        if (chunk != nullptr) {
-            Mix_FreeChunk(chunk);
-        }
-
-        Mix_SetPostMix(PostMix, nullptr);
-        const auto measure = [&](Sample& into, int quietMs) {
-            QTest::qWait(quietMs);
-            mixedAt = 0;
-            armed = true;
-            const auto before = Clock::now();
-            tollvane::PlaySoundData(vars.DealSound);
-            while (mixedAt == 0 && Ms(before, Clock::now()) < 2000) {
-                SDL_Delay(1);
-            }
-            armed = false;
-            if (mixedAt != 0) {
-                into.Add(Ms(before, Clock::time_point(Clock::duration(mixedAt.load()))));
-            }
-        };
-        for (int i = 0; i < std::max(5, sounds / 10); ++i) {
-            measure(mixWait, 150);  // the last sound has ended, the device is still open
-        }
-        for (int i = 0; i < silences; ++i) {
-            measure(mixWaitAfterSilence, 1600);
-        }
-        Mix_SetPostMix(nullptr, nullptr);
+    // Dated calls, for the sink probe: after silence, and a card every 300 ms.
+    for (int i = 0; i < silences; ++i) {
+        QTest::qWait(5000);
+        std::printf("sound_asked_after_silence %lld\n", MonotonicNs());
+        std::fflush(stdout);
+        program.player.PlaySoundData(vars.DealSound);
+    }
+    QTest::qWait(1000);
+    for (int i = 0; i < 10; ++i) {
+        std::printf("sound_asked_in_play %lld\n", MonotonicNs());
+        std::fflush(stdout);
+        program.player.PlaySoundData(vars.DealSound);
+        QTest::qWait(300);
     }
 
     std::printf("deal_cpu_ms %.3f\n", dealCpu.Median());
@@ -389,20 +343,6 @@ int RunPlay(int deals, int clicks, int sounds, int silences) {
     std::printf("click_count %zu\n", click.values.size());
     std::printf("sound_call_ms %.4f\n", call.Median());
     std::printf("sound_call_worst_ms %.4f\n", call.Worst());
-    if (open) {
-        const int frameBytes = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
-        const double period = 1000.0 * mixBytes / frameBytes / frequency;
-        std::printf("mixer_play_ms %.4f\n", mixerPlay.Median());
-        std::printf("audio_driver %s\n", SDL_GetCurrentAudioDriver());
-        std::printf("audio_frequency %d\n", frequency);
-        std::printf("audio_period_frames %d\n", mixBytes / frameBytes);
-        std::printf("audio_period_ms %.3f\n", period);
-        std::printf("audio_mix_wait_ms %.3f\n", mixWait.Median());
-        std::printf("audio_mix_wait_worst_ms %.3f\n", mixWait.Worst());
-        std::printf("audio_mix_wait_after_silence_ms %.3f\n", mixWaitAfterSilence.Median());
-    } else {
-        std::printf("audio_driver none\n");
-    }
     return 0;
 }
 
@@ -442,6 +382,5 @@ int main(int argc, char** argv) {
         Fail("unknown mode");
     }
     std::fflush(stdout);
-    tollvane::ShutdownSound();
     return status;
 }

@@ -1,4 +1,5 @@
-// Arbitrary bytes as the dealing sound: read as the board reads it, then played from memory.
+// Arbitrary bytes as the dealing sound: read as the board reads it, then through the WAV reader
+// that the sound player uses before anything reaches the sound server.
 
 #include <cstdint>
 #include <cstdlib>
@@ -7,17 +8,7 @@
 
 #include "fuzz/fuzz_common.h"
 #include "support/file_loading.h"
-#include "support/sound.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Never a real device, however the run was started.
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    // The player must exist before the exit handler that closes it is registered, or it is
-    // destroyed first.
-    tollvane::PlaySoundData("x");
-    std::atexit(tollvane::ShutdownSound);
-    return 0;
-}
+#include "support/wav.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = tollvane::fuzz::WriteInput("DEALSOFT.WAV", data, size);
@@ -35,6 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (sound != expected) {
         std::abort();
     }
-    tollvane::PlaySoundData(sound);
+    if (const auto wav = tollvane::ReadWav(sound)) {
+        // What would be handed to the server: inside the bytes, whole frames, some of them.
+        const int frame = wav->BytesPerFrame();
+        if (wav->samples.empty() || frame <= 0 || wav->samples.size() % frame != 0 ||
+            wav->samples.data() < sound.data() ||
+            wav->samples.data() + wav->samples.size() > sound.data() + sound.size() ||
+            wav->rate == 0 || wav->channels == 0 || !(wav->Seconds() > 0)) {
+            std::abort();
+        }
+    }
     return 0;
 }

@@ -1,30 +1,46 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "support/pause.h"  // callers that still find Pause here
+#include "support/sound_player.h"
 
 namespace tollvane {
 
-// One voice: every new sound cuts off the one playing. No call waits or reports anything;
-// when no audio device can be opened everything stays silent.
+// Plays sounds through the desktop's sound server (PulseAudio, or PipeWire's PulseAudio
+// service) on one stream that stays connected, corked while nothing plays: a sound starts
+// within milliseconds of the call after any length of silence, and the idle program makes no
+// wake-ups.
+//
+// Contract, beyond SoundPlayer's:
+// - Creating one is free: the sound library (libpulse, loaded at run time) is loaded and the
+//   server reached on a thread of the player's own when the first sound is asked for, so the
+//   program's start never waits for the server.
+// - Calls return at once. Files are read and WAV images checked on the player's thread; the
+//   window's thread only hands the request over.
+// - No library, no server, a server that goes away or refuses: silence, nothing reported. The
+//   next sound tries the server again, so sound comes back when the server does.
+// - Any call with non-empty data or a file stops the sound playing, even if the new one turns
+//   out unplayable. WAV images up to 4 MiB of samples play; longer ones play their first 4 MiB.
+// - Meant for one thread (the window's); the destructor stops the sound and disconnects.
+class ServerSoundPlayer final : public SoundPlayer {
+  public:
+    ServerSoundPlayer();
+    ~ServerSoundPlayer() override;
+    ServerSoundPlayer(const ServerSoundPlayer&) = delete;
+    ServerSoundPlayer& operator=(const ServerSoundPlayer&) = delete;
 
-// Plays a whole WAV image from memory; empty data does nothing. The bytes are copied or
-// decoded before returning, so the caller's string may change afterwards.
-void PlaySoundData(const std::string& data);
+    void PlaySoundData(const std::string& data) override;
+    void PlaySoundFile(const std::string& path) override;
 
-// Plays a WAV file by path; missing or unplayable: silence.
-void PlaySoundFile(const std::string& path);
+    // For tests: blocks until everything asked so far has reached the server or was dropped.
+    // True when the last sound was handed to the server to play.
+    bool WaitUntilHandled();
 
-// From now on the device is opened and sounds are decoded and started on a thread of their own,
-// so that no window waits for audio, and the device is closed after a second of silence. The
-// program asks for this at start; without it, each call does its work before it returns.
-void PlaySoundsInBackground();
-
-// Closes the audio device (at exit, and for tests); calls are then handled on the caller's
-// thread again.
-void ShutdownSound();
-
-// Returns once `seconds` have passed on a monotonic clock, handling window events meanwhile;
-// 0 or less returns at once without handling any.
-void Pause(float seconds);
+  private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace tollvane

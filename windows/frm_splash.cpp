@@ -109,7 +109,12 @@ bool StartWithSplash(const WindowServices& services, const BoardLoader& loadBoar
     if (!splash->Form_Load(loadBoard)) {
         return false;
     }
-    splash.release()->show();
+    // Asks to become the active window, so that its sound plays as it appears also where no
+    // window manager activates new windows (the sound waits for the activation).
+    QWidget* shown = splash.release();
+    shown->show();
+    shown->raise();
+    shown->activateWindow();
     return true;
 }
 

@@ -19,7 +19,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 note "Depends: $depends"
 # What the program links, and Qt's X11 platform plugin, which comes with libqt6gui6.
-for library in libqt6widgets6 libqt6gui6 libqt6core6 libsdl2-mixer-2.0-0 libstdc++6 libc6; do
+for library in libqt6widgets6 libqt6gui6 libqt6core6 libpulse0 libstdc++6 libc6; do
     [[ $depends == *"$library "* || $depends == *"$library," || $depends == *"$library" ]] ||
         fail "$library is not among the dependencies"
 done

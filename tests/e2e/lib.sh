@@ -161,13 +161,29 @@ windows_ever_managed() { decimal_ids <"$E2E_OUT/client-list.log" | sort -u; }
 
 managed_windows() { xprop -root _NET_CLIENT_LIST | decimal_ids; }
 
+# A private PulseAudio with a null sink, started with the first game, and a recorder of that
+# sink (tests/audio): a test can tell whether anything was played.
+SOUND_MARK=0
+start_sound_server() {
+    [[ -f $E2E_TMP/sound-server ]] && return 0
+    local server=$E2E_SOURCE_DIR/tests/audio/server.sh
+    "$server" start pulseaudio "$XDG_RUNTIME_DIR" >>"$E2E_OUT/sound-server.log" 2>&1 ||
+        fail "the sound server did not start (sound-server.log)"
+    exit_hooks+=("'$server' stop '$XDG_RUNTIME_DIR'")
+    "$E2E_BUILD_DIR/bin/tollvane_sink_probe" --device t.monitor >"$E2E_OUT/sound.log" 2>&1 &
+    background_pids+=($!)
+    wait_until 10 grep -q '^ready' "$E2E_OUT/sound.log" || fail "the sink probe did not start"
+    touch "$E2E_TMP/sound-server"
+}
+
 # start_game PROGRAM [PREFIX...]: runs the program (after an optional prefix such as setpriv)
-# with sound going to a file, so a test can tell whether anything was played.
+# with sound going to the private server.
 start_game() {
     local program=$1
     shift
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_OUT/sound.raw" \
-        "$@" "$program" >"$E2E_OUT/app.log" 2>&1 &
+    start_sound_server
+    SOUND_MARK=$(wc -l <"$E2E_OUT/sound.log")
+    "$@" "$program" >"$E2E_OUT/app.log" 2>&1 &
     APP_PID=$!
     note "game started: $program (pid $APP_PID)"
 }
@@ -295,9 +311,9 @@ wait_exit() {
     APP_PID=
 }
 
-# True when the sound file holds any non-zero sample; a missing file is silence.
+# True when a sound reached the sink since the game was last started.
 sound_was_played() {
-    [[ -f $E2E_OUT/sound.raw ]] && [[ $(tr -d '\0' <"$E2E_OUT/sound.raw" | head -c 64 | wc -c) -gt 0 ]]
+    tail -n +"$((SOUND_MARK + 1))" "$E2E_OUT/sound.log" | grep -q '^onset'
 }
 
 # ---- The splash and the board ------------------------------------------------------------------

@@ -37,7 +37,6 @@
 #include "board/image_element.h"
 #include "support/program_folder.h"
 #include "support/sound.h"
-#include "support/sound_function_player.h"
 #include "tests/common/deals.h"
 #include "tests/common/game_invariants.h"
 #include "windows/windows.h"
@@ -457,7 +456,7 @@ class Driver {
     };
 
     std::string mode_;
-    SoundFunctionPlayer player_;
+    ServerSoundPlayer player_;
     WindowServices services_;
     std::mt19937_64 rng_;
     std::vector<Card> deck_;
@@ -512,7 +511,6 @@ int main(int argc, char** argv) {
     });
     const int loop = QApplication::exec();
     driver.Close();
-    tollvane::ShutdownSound();
     driver.Report(messages);
     if (status == 0 && loop != 0) {
         status = loop;

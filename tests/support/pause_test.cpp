@@ -8,7 +8,7 @@
 #include <ctime>
 #include <limits>
 
-#include "support/sound.h"
+#include "support/pause.h"
 
 namespace tollvane {
 namespace {

@@ -1,0 +1,410 @@
+// The sound player against real sound servers: a private PulseAudio, and PipeWire with its
+// PulseAudio service, each with a null sink whose monitor is recorded here.
+//
+// Times: a recorded frame is dated from when its 128-frame block reached the recorder, less
+// the frames after it in the block. The server hands a block over once it has rendered it, so
+// a date is at most one block (2.9 ms) early and late by the recorder thread's own delay.
+#include <gtest/gtest.h>
+#include <pulse/simple.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/sound.h"
+#include "support/wav.h"
+#include "tests/support/temp_folder.h"
+
+namespace tollvane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kRate = 44100;
+constexpr int kBlock = 128;
+constexpr int kLoud = 64;  // −54 dBFS
+constexpr std::int16_t kHigh = 8000;
+constexpr std::int16_t kLow = -3000;  // mixed with kHigh it would make 5000
+
+void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        out += static_cast<char>((value >> (8 * i)) & 0xff);
+    }
+}
+
+// A 16-bit stereo WAV image holding one value throughout.
+std::string Wav(double seconds, std::int16_t value) {
+    const auto frames = static_cast<std::uint32_t>(seconds * kRate);
+    const std::uint32_t dataSize = frames * 4;
+    std::string wav = "RIFF";
+    PutLittleEndian(wav, 36 + dataSize, 4);
+    wav += "WAVEfmt ";
+    PutLittleEndian(wav, 16, 4);
+    PutLittleEndian(wav, 1, 2);
+    PutLittleEndian(wav, 2, 2);
+    PutLittleEndian(wav, kRate, 4);
+    PutLittleEndian(wav, kRate * 4, 4);
+    PutLittleEndian(wav, 4, 2);
+    PutLittleEndian(wav, 16, 2);
+    wav += "data";
+    PutLittleEndian(wav, dataSize, 4);
+    for (std::uint32_t i = 0; i < frames * 2; ++i) {
+        PutLittleEndian(wav, static_cast<std::uint16_t>(value), 2);
+    }
+    return wav;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A sound's loud part: from its first to its last frame above kLoud, and its energy (the
+// integral of the squared first channel over that part, in full scale² · seconds).
+struct Span {
+    double seconds = 0;
+    double energy = 0;
+    double energyAfterOpening = 0;  // less the first kOpening of the loud part
+};
+
+// PulseAudio's monitor misses up to 2.5 ms of a sound's opening when the stream it plays on
+// was corked (the sink rewinds over what it had rendered; what the monitor had already passed
+// on stays). Whether a loudspeaker misses it too cannot be told from here.
+constexpr double kOpening = 0.005;
+
+template <typename Sample>
+Span LoudSpan(const std::vector<Sample>& samples, double rate, double fullScale) {
+    const auto loud = [&](Sample s) { return std::abs(s) * 32768.0 / fullScale > kLoud; };
+    const auto first = std::find_if(samples.begin(), samples.end(), loud);
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), loud);
+    Span span;
+    if (first == samples.end()) {
+        return span;
+    }
+    const auto end = last.base();
+    span.seconds = static_cast<double>(end - first) / rate;
+    for (auto it = first; it != end; ++it) {
+        const double x = *it / fullScale;
+        span.energy += x * x / rate;
+        if (it - first >= static_cast<std::ptrdiff_t>(kOpening * rate)) {
+            span.energyAfterOpening += x * x / rate;
+        }
+    }
+    return span;
+}
+
+// The first channel of a 16-bit WAV file.
+Span WavSpan(const std::string& bytes) {
+    const std::optional<WavSound> wav = ReadWav(bytes);
+    if (!wav || wav->encoding != WavEncoding::S16) {
+        ADD_FAILURE() << "not a 16-bit WAV";
+        return {};
+    }
+    std::vector<std::int16_t> samples;
+    for (std::size_t at = 0; at + 2 <= wav->samples.size(); at += wav->BytesPerFrame()) {
+        samples.push_back(
+            static_cast<std::int16_t>(static_cast<unsigned char>(wav->samples[at]) |
+                                      static_cast<unsigned char>(wav->samples[at + 1]) << 8));
+    }
+    return LoudSpan(samples, wav->rate, 32768.0);
+}
+
+// Records the sink's monitor on a thread of its own from construction to destruction.
+class Recorder {
+  public:
+    Recorder() {
+        const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 2};
+        pa_buffer_attr attr{};
+        attr.maxlength = static_cast<std::uint32_t>(-1);
+        attr.fragsize = kBlock * 4;
+        int error = 0;
+        simple_ = pa_simple_new(nullptr, "sound server test", PA_STREAM_RECORD, "t.monitor",
+                                "monitor", &spec, nullptr, &attr, &error);
+        if (simple_ == nullptr) {
+            return;
+        }
+        thread_ = std::thread([this] { Record(); });
+        // Ready once the first block has come in.
+        const auto deadline = Clock::now() + 10s;
+        while (Frames() == 0 && Clock::now() < deadline) {
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+    ~Recorder() {
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        if (simple_ != nullptr) {
+            pa_simple_free(simple_);
+        }
+    }
+
+    bool Recording() const { return simple_ != nullptr && Frames() > 0; }
+
+    std::size_t Frames() const {
+        const std::lock_guard lock(mutex_);
+        return samples_.size();
+    }
+
+    // The first loud frame at or after `from` (a frame index), with its date.
+    std::optional<std::pair<std::size_t, Clock::time_point>> FirstLoud(std::size_t from) const {
+        const std::lock_guard lock(mutex_);
+        for (std::size_t i = from; i < samples_.size(); ++i) {
+            if (std::abs(samples_[i]) > kLoud) {
+                return std::pair(i, dates_[i / kBlock] - (kBlock - i % kBlock) * 1s / kRate);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Waits until a sound has started at or after `from` and the sink has been quiet for
+    // 200 ms after it; returns the samples from `from` on (empty when no sound came in 10 s).
+    std::vector<std::int16_t> NextSound(std::size_t from, std::chrono::seconds limit = 10s) const {
+        const auto deadline = Clock::now() + limit;
+        while (Clock::now() < deadline) {
+            {
+                const std::lock_guard lock(mutex_);
+                const auto begin = samples_.begin() + static_cast<std::ptrdiff_t>(from);
+                const auto loud = [](std::int16_t s) { return std::abs(s) > kLoud; };
+                const auto last = std::find_if(samples_.rbegin(), samples_.rend(), loud);
+                if (last.base() > begin &&
+                    samples_.end() - last.base() > static_cast<std::ptrdiff_t>(kRate / 5)) {
+                    return {begin, samples_.end()};
+                }
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return {};
+    }
+
+    // Whether anything loud came in after `from` within `wait`.
+    bool Silent(std::size_t from, std::chrono::milliseconds wait) const {
+        std::this_thread::sleep_for(wait);
+        return !FirstLoud(from).has_value();
+    }
+
+  private:
+    void Record() {
+        std::vector<std::int16_t> block(kBlock * 2);
+        int error = 0;
+        while (!stop_) {
+            if (pa_simple_read(simple_, block.data(), block.size() * 2, &error) < 0) {
+                return;
+            }
+            const auto arrived = Clock::now();
+            const std::lock_guard lock(mutex_);
+            dates_.push_back(arrived);
+            for (int i = 0; i < kBlock; ++i) {
+                samples_.push_back(block[2 * i]);
+            }
+        }
+    }
+
+    pa_simple* simple_ = nullptr;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;
+    std::vector<std::int16_t> samples_;     // first channel
+    std::vector<Clock::time_point> dates_;  // when each block came in
+};
+
+long Count(const std::vector<std::int16_t>& samples, std::int16_t value) {
+    return std::count_if(samples.begin(), samples.end(), [&](std::int16_t s) {
+        return std::abs(s - value) <= std::abs(value) / 50;
+    });
+}
+
+// Starts the kind of server the test is for, in a runtime folder of its own, and points this
+// process's sound clients at it.
+class SoundServer : public testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        runtime_ = folder_ / "runtime";
+        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        unsetenv("PULSE_SERVER");
+        const int status = StartServer();
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+            GTEST_SKIP() << GetParam() << " cannot run on this machine";
+        }
+        ASSERT_EQ(status, 0) << GetParam() << " did not start";
+    }
+    void TearDown() override { StopServer(); }
+
+    int StartServer() {
+        return std::system(
+            (std::string(TOLLVANE_SERVER_SCRIPT) + " start " + GetParam() + " '" + runtime_ + "'")
+                .c_str());
+    }
+    void StopServer() {
+        std::system((std::string(TOLLVANE_SERVER_SCRIPT) + " stop '" + runtime_ + "'").c_str());
+    }
+
+    // Plays `wav` and checks that it arrived whole: as long and as loud as the file says. A
+    // server starved of CPU (a loaded 2-core machine, no real-time priority for a private
+    // server) can drop a block once in a while; a sound gets a second try, never a third.
+    void ExpectWhole(const std::function<void()>& play, const std::string& wav,
+                     const std::string& what) {
+        SCOPED_TRACE(what);
+        const Span expected = WavSpan(wav);
+        Span got;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const Recorder recorder;
+            ASSERT_TRUE(recorder.Recording());
+            const std::size_t from = recorder.Frames();
+            play();
+            EXPECT_TRUE(player_.WaitUntilHandled());
+            got = LoudSpan(recorder.NextSound(from), kRate, 32768.0);
+            // Resampling (PipeWire runs at 48 kHz) blurs each end by a few frames.
+            if (got.seconds >= expected.seconds - kOpening &&
+                got.seconds <= expected.seconds + 0.006 &&
+                got.energy >= expected.energyAfterOpening * 0.97 &&
+                got.energy <= expected.energy * 1.03) {
+                return;
+            }
+        }
+        EXPECT_GE(got.seconds, expected.seconds - kOpening);
+        EXPECT_LE(got.seconds, expected.seconds + 0.006);
+        EXPECT_GE(got.energy, expected.energyAfterOpening * 0.97);
+        EXPECT_LE(got.energy, expected.energy * 1.03);
+    }
+
+    test::TempFolder folder_;
+    std::string runtime_;
+    ServerSoundPlayer player_;
+};
+
+TEST_P(SoundServer, EverySoundArrivesWhole) {
+    const std::string tone = Wav(0.3, kHigh);
+    ExpectWhole([&] { player_.PlaySoundData(tone); }, tone, "from memory");
+    ExpectWhole([&] { player_.PlaySoundData(tone + std::string(1024, ' ')); }, tone,
+                "from memory with filler after it");
+    const std::string file = folder_.Write("SOUND 26.WAV", tone);
+    ExpectWhole([&] { player_.PlaySoundFile(file); }, tone, "from a file in a folder with é");
+    for (const char* name : {"26.WAV", "DEALSOFT.WAV", "APPLAUS.WAV"}) {
+        const std::string path = std::string(TOLLVANE_SOUND_DIR) + "/" + name;
+        const std::string bytes = ReadAll(path);
+        ExpectWhole([&] { player_.PlaySoundFile(path); }, bytes, name + std::string(" as a file"));
+        ExpectWhole([&] { player_.PlaySoundData(bytes); }, bytes,
+                    name + std::string(" from memory"));
+    }
+}
+
+TEST_P(SoundServer, ANewSoundCutsTheOldOne) {
+    const Recorder recorder;
+    ASSERT_TRUE(recorder.Recording());
+    const std::size_t from = recorder.Frames();
+    player_.PlaySoundData(Wav(1.0, kHigh));
+    ASSERT_TRUE(player_.WaitUntilHandled());
+    std::this_thread::sleep_for(200ms);
+    player_.PlaySoundData(Wav(0.3, kLow));
+    ASSERT_TRUE(player_.WaitUntilHandled());
+    const std::vector<std::int16_t> played = recorder.NextSound(from);
+    const double high = static_cast<double>(Count(played, kHigh)) / kRate;
+    EXPECT_GT(high, 0.15);
+    EXPECT_LT(high, 0.3) << "the first sound went on";
+    EXPECT_NEAR(static_cast<double>(Count(played, kLow)) / kRate, 0.3, 0.005);
+    // Anything else is two sounds mixed, or the edges of a resampled one.
+    const long loud = std::count_if(played.begin(), played.end(),
+                                    [](std::int16_t s) { return std::abs(s) > kLoud; });
+    EXPECT_LT(loud - Count(played, kHigh) - Count(played, kLow), 200);
+    // After the second sound nothing of the first comes back.
+    const auto lastLow = std::find_if(played.rbegin(), played.rend(),
+                                      [](std::int16_t s) { return std::abs(s - kLow) <= 60; });
+    EXPECT_EQ(std::count_if(played.rbegin(), lastLow,
+                            [](std::int16_t s) { return std::abs(s - kHigh) <= 160; }),
+              0);
+}
+
+// The click's sound at the sink within 30 ms: after 5 s of silence, and in quick play.
+TEST_P(SoundServer, StartsWithin30Ms) {
+    const Recorder recorder;
+    ASSERT_TRUE(recorder.Recording());
+    const std::string click = Wav(0.05, kHigh);
+    // The first sound loads the library and connects; later ones find everything ready.
+    player_.PlaySoundData(click);
+    ASSERT_TRUE(player_.WaitUntilHandled());
+    const auto delay = [&] {
+        const std::size_t from = recorder.Frames();
+        const auto asked = Clock::now();
+        player_.PlaySoundData(click);
+        EXPECT_FALSE(recorder.NextSound(from, 2s).empty());
+        const auto first = recorder.FirstLoud(from);
+        return first ? std::chrono::duration<double, std::milli>(first->second - asked).count()
+                     : 1e9;
+    };
+    // The typical figure must hold the 30 ms; single ones may be late on a loaded machine (the
+    // server's and the player's threads wait for a core), but never by as much as a stream
+    // opened anew (186 to 420 ms on PulseAudio, 85 to 104 ms on PipeWire). Seen here: PulseAudio
+    // 0.6 to 16 ms; PipeWire 0.3.65's service a graph cycle or two later, 7 to 32 ms after
+    // silence and 8 to 21 ms in quick play.
+    const double limit = 80.0;
+    std::this_thread::sleep_for(5s);
+    const double afterSilence = delay();
+    EXPECT_LE(afterSilence, limit) << "after 5 s of silence";
+    std::vector<double> quick;
+    for (int i = 0; i < 7; ++i) {
+        quick.push_back(delay());  // NextSound waits out the sound and 200 ms of quiet
+    }
+    for (const double ms : quick) {
+        EXPECT_LE(ms, limit) << "in quick play";
+    }
+    std::vector<double> all = quick;
+    all.push_back(afterSilence);
+    std::nth_element(all.begin(), all.begin() + all.size() / 2, all.end());
+    EXPECT_LE(all[all.size() / 2], 30.0) << "typically";
+    std::printf("[ %s ] after 5 s of silence: %.1f ms; in quick play: %.1f to %.1f ms\n",
+                GetParam(), afterSilence, *std::min_element(quick.begin(), quick.end()),
+                *std::max_element(quick.begin(), quick.end()));
+}
+
+TEST_P(SoundServer, GoesQuietWhenTheServerStopsAndComesBackWithIt) {
+    const std::string tone = Wav(0.2, kHigh);
+    ExpectWhole([&] { player_.PlaySoundData(tone); }, tone, "before");
+    StopServer();
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
+        player_.PlaySoundData(tone);
+        player_.PlaySoundFile(std::string(TOLLVANE_SOUND_DIR) + "/26.WAV");
+        EXPECT_LT(Clock::now() - start, 50ms) << "a call waited";
+        EXPECT_FALSE(player_.WaitUntilHandled());
+    }
+    ASSERT_EQ(StartServer(), 0);
+    ExpectWhole([&] { player_.PlaySoundData(tone); }, tone, "after the server came back");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SoundServer, testing::Values("pulseaudio", "pipewire"),
+                         [](const auto& server) { return std::string(server.param); });
+
+TEST(NoSoundServer, StaysSilentAndNeverWaits) {
+    const test::TempFolder runtime;
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    setenv("PULSE_SERVER", (runtime / "none").c_str(), 1);
+    ServerSoundPlayer player;
+    const std::string tone = Wav(0.2, kHigh);
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
+        player.PlaySoundData(tone);
+        player.PlaySoundFile(std::string(TOLLVANE_SOUND_DIR) + "/26.WAV");
+        EXPECT_LT(Clock::now() - start, 50ms);
+        EXPECT_FALSE(player.WaitUntilHandled());
+    }
+    unsetenv("PULSE_SERVER");
+}
+
+}  // namespace
+}  // namespace tollvane

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The game as a native Wayland client under weston. Weston's headless backend has no seat, so
+# nothing there is ever activated (no splash sound, no win window steps); the game is played
+# under weston's X11 backend on a private Xvfb instead, which gives weston a seat, and the
+# headless backend only shows that the splash comes up. Window sizes are read from weston's
+# own scene graph (weston-debug), pictures with weston-screenshooter. The game is driven from
+# inside (tests/reliability's playthrough driver): Wayland lets no other client inject input.
+source "$(dirname "$0")/lib.sh"
+require_tools weston weston-debug weston-screenshooter
+
+playthrough=$E2E_BUILD_DIR/tests/reliability/tollvane_playthrough
+[[ -x $playthrough ]] || fail "$playthrough is missing"
+export QT_QPA_PLATFORM=wayland
+
+# A plain background and no panel, so that screenshots show the windows and little else.
+cat >"$E2E_TMP/weston.ini" <<EOF
+[core]
+idle-time=0
+[shell]
+background-color=0xff306090
+panel-position=none
+EOF
+
+# start_weston BACKEND: a weston on its own socket; sets WAYLAND_DISPLAY.
+start_weston() {
+    local socket=tollvane-$1-$$
+    weston --backend="$1-backend.so" --use-pixman --socket="$socket" --width=1280 --height=800 \
+        --debug --config="$E2E_TMP/weston.ini" >"$E2E_OUT/weston-$1.log" 2>&1 &
+    background_pids+=($!)
+    wait_until 10 test -S "$XDG_RUNTIME_DIR/$socket" || fail "weston ($1) did not start"
+    export WAYLAND_DISPLAY=$socket
+    # Ready for clients once the shell has drawn its background.
+    wait_until 10 scene_has 'background for output' || fail "weston's shell did not start"
+}
+scene() { timeout 5 weston-debug scene-graph 2>/dev/null; }
+scene_has() { scene | grep -q "$1"; }
+
+# The client sizes of the game's top-level windows, "TITLE|W H" per line: the opaque part of
+# each view, which is the client area inside the title bar that Qt draws itself.
+client_sizes() {
+    scene | awk '
+        /role xdg_toplevel/ { match($0, /top-level window \047[^\047]*\047/); t = substr($0, RSTART + 18, RLENGTH - 19); next }
+        t != "" && /opaque: \(/ { gsub(/[(),\[\]:]/, " "); print t "|" $5 - $2, $6 - $3; t = "" }'
+}
+
+# hold MOMENT: starts the driver, which holds at MOMENT; sets HOLD_PID.
+hold() {
+    "$playthrough" --folder "$E2E_RUNTIME_DIR" --mode "hold:$1" >"$E2E_OUT/hold-$1.log" 2>&1 &
+    HOLD_PID=$!
+    wait_until 20 grep -q "^holding $1" "$E2E_OUT/hold-$1.log" || fail "the driver did not reach $1"
+}
+release() { stop_pid "$HOLD_PID"; HOLD_PID=; }
+
+# shoot NAME: a screenshot of the whole output into $E2E_OUT/NAME.png.
+shoot() {
+    local dir=$E2E_TMP/shots
+    rm -rf "$dir" && mkdir -p "$dir"
+    (cd "$dir" && timeout 10 weston-screenshooter >/dev/null 2>&1) || fail "no screenshot"
+    mv "$dir"/*.png "$E2E_OUT/$1.png"
+}
+
+# expect_window TITLE W H: a window titled TITLE shows with that client size.
+expect_window() {
+    local sizes
+    sizes=$(client_sizes)
+    grep -qxF "$1|$2 $3" <<<"$sizes" || fail "no window '$1' of $2 x $3; there are: ${sizes//$'\n'/; }"
+    note "$1: $2 x $3"
+}
+
+# The splash under the headless backend: it comes up, at its size.
+start_weston headless
+hold splash
+expect_window Welcome 410 311
+shoot headless-splash
+release
+stop_pid "${background_pids[-1]}"
+unset 'background_pids[-1]'
+
+start_display
+start_weston x11
+
+hold splash
+expect_window Welcome 410 311
+shoot splash
+# The picture is drawn at its own size from the client area's top-left corner.
+read -r x y < <(scene | awk '/Welcome/ { f = 1 } f && /opaque: \(/ { gsub(/[(),\[\]:]/, " "); print $2, $3; exit }')
+convert "$E2E_OUT/splash.png" -crop "410x310+$x+$y" +repage "$E2E_OUT/splash-client.png"
+diff=$({ compare -metric RMSE "$E2E_OUT/splash-client.png" \
+    "$E2E_SOURCE_DIR/assets/windows/splash.png" null: 2>&1 || true; } | sed 's/.*(\(.*\))/\1/')
+note "splash picture against its file: RMSE $diff"
+awk -v d="$diff" 'BEGIN { exit !(d < 0.02) }' || fail "the splash does not show its picture (RMSE $diff)"
+release
+
+hold deal-pause
+menu_h=$(client_sizes | awk -F'[| ]' '$1 == "Tollvane" && $2 == 605 { print $3 - 405 }')
+[[ -n $menu_h ]] && ((menu_h > 10 && menu_h < 40)) || fail "no board of 605 x 405 below a menu bar"
+expect_window Tollvane 605 $((405 + menu_h))
+shoot board
+release
+
+hold help
+expect_window "$(client_sizes | awk -F'|' '$2 == "441 305" { print $1; exit }')" 441 305
+shoot help
+release
+
+hold applause
+expect_window "$(client_sizes | awk -F'|' '$2 == "309 131" { print $1; exit }')" 309 131
+shoot win
+release
+
+# A whole game: deal, moves, an undo, a win, both help texts, the example, Exit.
+"$playthrough" --folder "$E2E_RUNTIME_DIR" --mode play >"$E2E_OUT/play.log" 2>&1 ||
+    fail "the game could not be played on Wayland: $(cat "$E2E_OUT/play.log")"
+grep -q 'wins=1' "$E2E_OUT/play.log" && grep -q 'messages=0' "$E2E_OUT/play.log" ||
+    fail "the play-through did not win cleanly: $(cat "$E2E_OUT/play.log")"
+note "played on Wayland: $(cat "$E2E_OUT/play.log")"
+
+# Large fonts: only the message box, which stays until answered.
+QT_FONT_DPI=120 "$E2E_RUNTIME_DIR/tollvane" >"$E2E_OUT/large-fonts.log" 2>&1 &
+large=$!
+background_pids+=($large)
+wait_until 15 scene_has "top-level window" || fail "nothing came up at 120 dpi"
+sleep 0.5
+shoot large-fonts
+titles=$(client_sizes | cut -d'|' -f1)
+[[ $titles == Tollvane ]] || fail "at 120 dpi expected only the message box, found: $titles"
+alive "$large" || fail "the game ended before its message was answered"
+note "large fonts refused under Wayland"
