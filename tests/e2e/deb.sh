@@ -20,7 +20,7 @@ depends=$(field Depends)
 note "Depends: $depends"
 # What the program links, and Qt's X11 platform plugin, which comes with libqt6gui6.
 for library in libqt6widgets6 libqt6gui6 libqt6core6 libpulse0 libstdc++6 libc6; do
-    [[ $depends == *"$library "* || $depends == *"$library," || $depends == *"$library" ]] ||
+    [[ $depends == *"$library "* || $depends == *"$library,"* || $depends == *"$library" ]] ||
         fail "$library is not among the dependencies"
 done
 [[ $(field Recommends) == *qt6-wayland* ]] || fail "qt6-wayland is not recommended: $(field Recommends)"
