@@ -1,17 +1,21 @@
 #pragma once
 
+#include <QAccessible>
 #include <QLabel>
 #include <functional>
 
 namespace tollvane {
 
 // A label that acts as a button: a left press and release both over it is a click; a press
-// that is released elsewhere is not.
+// that is released elsewhere is not. Assistive technology sees it as a button (or a link) whose
+// press action is a click.
 class ClickLabel : public QLabel {
   public:
-    using QLabel::QLabel;
+    explicit ClickLabel(QWidget* parent = nullptr);
+    explicit ClickLabel(const QString& text, QWidget* parent = nullptr);
 
     std::function<void()> onClick;
+    QAccessible::Role accessibleRole = QAccessible::Button;
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;

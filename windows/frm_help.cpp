@@ -32,11 +32,14 @@ class FrmHelp final : public ToolDialog {
 
         img_help2_ =
             MakePicture(QStringLiteral("img_help2"), QStringLiteral(":/windows/help_title.png"));
+        img_help2_->setAccessibleName(QStringLiteral("Tollvane"));
         img_logo_ = MakePicture(QStringLiteral("img_logo"), QStringLiteral(":/windows/logo.png"));
+        img_logo_->setAccessibleName(QStringLiteral("Quillmark"));
         img_logo_->hide();
 
         lbl_url_ = new ClickLabel(kMakerSite.host(), this);
         lbl_url_->setObjectName(QStringLiteral("lbl_url"));
+        lbl_url_->accessibleRole = QAccessible::Link;
         lbl_url_->setAlignment(Qt::AlignCenter);
         QFont linkFont(QStringLiteral("Sans Serif"));
         linkFont.setStyleHint(QFont::SansSerif);

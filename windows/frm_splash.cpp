@@ -41,6 +41,7 @@ class FrmSplash final : public QWidget {
         setWindowTitle(QStringLiteral("Welcome"));
         Image1_ = new ClickLabel(this);
         Image1_->setObjectName(QStringLiteral("Image1"));
+        Image1_->setAccessibleName(QStringLiteral("Start"));
         Image1_->onClick = [this] { Image1_DragDrop(); };
         picture_ = WindowPicture(QStringLiteral(":/windows/splash.png"), this);
         OnFirstActivation(

@@ -101,7 +101,27 @@ def rank_of(card):
     return RANKS.index(card.split(" of ")[0]) + 1
 
 
+def enter_from_splash():
+    """The splash's arrow is a button named Start whose press action enters the game."""
+    app = find_application()
+    def welcome():
+        windows = [app.getChildAtIndex(i) for i in range(app.childCount)]
+        return next((w for w in windows if w is not None and w.name == "Welcome"), None)
+
+    splash = wait_for("the splash among %s" % [describe(app.getChildAtIndex(i))
+                                               for i in range(app.childCount)], welcome, 20)
+    start = child_named(splash, "push button", "Start")
+    if start is None:
+        fail("the splash has no button named Start: %s" %
+             [describe(splash.getChildAtIndex(i)) for i in range(splash.childCount)])
+    print("splash: %s, %s" % (describe(splash), describe(start)))
+    press(start)
+    return 0
+
+
 def main():
+    if sys.argv[1:] == ["splash"]:
+        return enter_from_splash()
     pyatspi.Registry.registerEventListener(
         on_event,
         "object:property-change:accessible-name",

@@ -27,7 +27,11 @@ start_window_manager
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 start_game "$E2E_RUNTIME_DIR/tollvane"
 wait_for_splash
-enter_game
+"$PYTHON" "$(dirname "$0")/screen_reader.py" splash >"$E2E_OUT/splash.txt" 2>&1 ||
+    { cat "$E2E_OUT/splash.txt" >&2; fail "the splash's arrow could not be pressed through its action"; }
+sed 's/^/  /' "$E2E_OUT/splash.txt"
+BOARD=$(wait_for_window Tollvane)
+wait_until 5 window_gone "$SPLASH" || fail "the splash stayed after its arrow was pressed"
 focus "$BOARD"
 
 status=0

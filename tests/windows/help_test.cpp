@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -211,6 +212,36 @@ TEST_P(HelpLink, OpensTheSiteAndOwnsUpToFailure) {
         EXPECT_EQ(message.buttons, QMessageBox::Ok);
         EXPECT_EQ(message.icon, QMessageBox::NoIcon);
     }
+}
+
+// What assistive technology is told of the parts that are pictures or act as a link.
+TEST_F(Help, PicturesAndTheLinkHaveNamesAndRoles) {
+    Open(1, [&](QWidget* window) {
+        const struct {
+            const char* object;
+            QAccessible::Role role;
+            QString name;
+        } rows[] = {
+            {"img_help2", QAccessible::Graphic, QStringLiteral("Tollvane")},
+            {"img_logo", QAccessible::Graphic, QStringLiteral("Quillmark")},
+            {"lbl_url", QAccessible::Link, kMakerSite.host()},
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.object);
+            QAccessibleInterface* part =
+                QAccessible::queryAccessibleInterface(Find<QWidget>(window, row.object));
+            ASSERT_NE(part, nullptr);
+            EXPECT_EQ(part->role(), row.role);
+            EXPECT_EQ(part->text(QAccessible::Name), row.name);
+        }
+        QAccessibleInterface* link =
+            QAccessible::queryAccessibleInterface(Find<QWidget>(window, "lbl_url"));
+        ASSERT_NE(link->actionInterface(), nullptr);
+        link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !opened.empty(); }));
+        window->close();
+    });
+    EXPECT_EQ(opened, std::vector<QUrl>{kMakerSite});
 }
 
 INSTANTIATE_TEST_SUITE_P(Clicks, HelpLink,

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QPointer>
 #include <memory>
 
@@ -111,6 +112,21 @@ TEST_F(Splash, SoundOnceWhenFirstActive) {
     splash->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(splash));
     EXPECT_EQ(sounds, std::vector<std::string>{services.ProgramFile("SOUND/26.WAV")});
+}
+
+TEST_F(Splash, AssistiveTechnologySeesTheArrowAsAStartButton) {
+    QAccessibleInterface* arrow = QAccessible::queryAccessibleInterface(image);
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->role(), QAccessible::Button);
+    EXPECT_EQ(arrow->text(QAccessible::Name), QStringLiteral("Start"));
+    QAccessibleActionInterface* actions = arrow->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return board->isVisible(); }))
+        << "pressing it enters the game as a click does";
+    Settle();
+    EXPECT_TRUE(splash.isNull() || !splash->isVisible());
 }
 
 TEST_F(Splash, ClosingItOtherwiseEndsTheProgram) {
