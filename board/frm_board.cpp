@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <utility>
 
 #include "board/board_geometry.h"
 #include "board/image_element.h"
@@ -45,8 +46,9 @@ QString SlotName(std::int16_t slot) {
 
 }  // namespace
 
-frm_board::frm_board(Module1& vars, RandomSource& random, QWidget* parent)
-    : QMainWindow(parent), vars_(vars), game_(vars, *this, random) {
+frm_board::frm_board(Module1& vars, RandomSource& random, QWidget* parent,
+                     std::function<void(float seconds)> pause)
+    : QMainWindow(parent), vars_(vars), game_(vars, *this, random), pause_(std::move(pause)) {
     setObjectName(QStringLiteral("frm_board"));
     setWindowTitle(QStringLiteral("Tollvane"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -258,7 +260,11 @@ void frm_board::PlaySoundData(const std::string& sound) {
 
 void frm_board::Pause(float seconds) {
     SyncFromModel();
-    tollvane::Pause(seconds);
+    if (pause_) {
+        pause_(seconds);
+    } else {
+        tollvane::Pause(seconds);
+    }
 }
 
 void frm_board::ShowWinWindow() {

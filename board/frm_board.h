@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "board/picture_set.h"
@@ -19,7 +20,10 @@ class ImageElement;
 class frm_board final : public QMainWindow, private GameServices {
     Q_OBJECT
   public:
-    frm_board(Module1& vars, RandomSource& random, QWidget* parent = nullptr);
+    // `pause` replaces the real pause of a deal when given: a long test run lets events through
+    // without waiting.
+    frm_board(Module1& vars, RandomSource& random, QWidget* parent = nullptr,
+              std::function<void(float seconds)> pause = {});
     ~frm_board() override;
 
     // The load step: fits, centres and lays out the window, reads the icon and the dealing
@@ -60,7 +64,9 @@ class frm_board final : public QMainWindow, private GameServices {
     ImageElement* img_blank_ = nullptr;
     QLabel* lbl_counter_ = nullptr;
     QLabel* lbl_splash_ = nullptr;
-    std::optional<BoardModel> shown_;  // what the elements show, to repaint only what changed
+    std::optional<BoardModel> shown_;
+    std::function<void(float seconds)>
+        pause_;  // what the elements show, to repaint only what changed
 };
 
 }  // namespace tollvane

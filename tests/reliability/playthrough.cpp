@@ -8,8 +8,8 @@
 //                 help texts, open the example, deal again, turn the whole stock, Exit
 //   hammer        hundreds of random clicks on slots, stock, undo and Deal, during the deal's
 //                 pause and between deals, then play
-//   deals:N       N deals, each with a move, an undo and a stock card; reports the resident
-//                 memory after 10 deals and after N
+//   deals:N       N deals, each with a move, an undo and a stock card, the deal's pause only
+//                 handling pending events; reports the resident memory after 10 deals and after N
 //   hold:MOMENT   go to MOMENT (splash, deal-pause, applause, help), print "holding MOMENT" and
 //                 wait there for a signal; exit 3 when none comes
 
@@ -111,7 +111,12 @@ class Driver {
     bool Start() {
         random_ = mode_ == "hammer" ? static_cast<RandomSource*>(&seeded_) : &scripted_;
         return StartWithSplash([this]() -> QWidget* {
-            board_ = std::make_unique<frm_board>(vars_, *random_);
+            // Many deals in a row need the windows' work, not the wall-clock wait of each deal.
+            std::function<void(float)> pause;
+            if (mode_.rfind("deals:", 0) == 0) {
+                pause = [](float) { QApplication::processEvents(); };
+            }
+            board_ = std::make_unique<frm_board>(vars_, *random_, nullptr, std::move(pause));
             board_->Form_Load();
             return board_.get();
         });
