@@ -15,7 +15,6 @@
 #include "board/focus_mark.h"
 #include "board/image_element.h"
 #include "support/file_loading.h"
-#include "support/sound.h"
 #include "support/window_fitting.h"
 #include "widgets/hand_cursor.h"
 
@@ -507,7 +506,7 @@ void frm_board::PlaySoundData(const std::string& sound) {
 
 void frm_board::Pause(float seconds) {
     SyncFromModel();
-    tollvane::Pause(seconds);
+    services_.pause(seconds);
 }
 
 void frm_board::ShowWinWindow() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/pause.h"
 #include "support/sound_player.h"
 
 class QWidget;
@@ -23,6 +24,8 @@ struct WindowServices {
     SoundPlayer& sound;
     std::string programFolder;  // holds the texts and the SOUND folder
     UrlOpener openUrl = OpenInBrowser;
+    // Waits while window events go on; a long test run lets the events through without waiting.
+    std::function<void(float seconds)> pause = Pause;
 
     // A file beside the program, such as "SOUND/26.WAV".
     std::string ProgramFile(std::string_view relative) const;

@@ -1,11 +1,17 @@
 #include <QByteArray>
 #include <QFile>
+#include <QFont>
+#include <QFontInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -103,6 +109,153 @@ TEST(CardPictures, CentresOpaqueBackAndFacesAllDistinct) {
                 EXPECT_NE(cards[size_t(i)], cards[size_t(j)]) << i << " and " << j;
             }
         }
+    }
+}
+
+// How much of a card pixel the index's ink covers: both inks are nearly free of green, the card
+// white is full of it, and the grey edge never reaches the index.
+bool CoveredByIndexInk(QRgb c) {
+    return qAlpha(c) == 255 && qGreen(c) < 135;
+}
+
+// The rows of the top-left index that hold ink, split where an empty row parts them: the rank
+// above, the suit below. Read from the doubled picture, where the suit is 16 pixels tall.
+std::vector<QRect> IndexParts(const QImage& card) {
+    const QRect corner(4, 5, 23, 48);
+    std::vector<QRect> parts;
+    bool inPart = false;
+    for (int y = corner.top(); y <= corner.bottom(); ++y) {
+        QRect row;
+        for (int x = corner.left(); x <= corner.right(); ++x) {
+            if (CoveredByIndexInk(card.pixel(x, y))) {
+                row |= QRect(x, y, 1, 1);
+            }
+        }
+        if (row.isEmpty()) {
+            inPart = false;
+        } else if (inPart) {
+            parts.back() |= row;
+        } else {
+            parts.push_back(row);
+            inPart = true;
+        }
+    }
+    return parts;
+}
+
+// How a reference mark is laid over the card's: stretched to the ink's box (ranks, whose
+// letters come in plain and condensed widths), or at the card's width with its top aligned and
+// only the upper part compared (suits, where the stems differ more between designs than the
+// crowns do).
+enum class Fit { Box, Crown };
+
+// `text` drawn over `size` as `fit` says.
+QImage Reference(const QString& text, const QFont& font, QSize size, Fit fit) {
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    const QRectF ink = path.boundingRect();
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double across = size.width() / ink.width();
+    painter.scale(across, fit == Fit::Crown ? across : size.height() / ink.height());
+    painter.translate(-ink.topLeft());
+    painter.fillPath(path, Qt::black);
+    return image;
+}
+
+// How alike the card's ink in `box` and the reference are: 1 for the same coverage everywhere.
+double Likeness(const QImage& card, const QRect& box, const QImage& reference, Fit fit) {
+    const int rows = fit == Fit::Crown ? box.height() * 6 / 10 : box.height();
+    double difference = 0;
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < box.width(); ++x) {
+            const int green = qGreen(card.pixel(box.left() + x, box.top() + y));
+            const double ink = std::clamp((255 - green) / 237.0, 0.0, 1.0);
+            difference += std::abs(ink - qAlpha(reference.pixel(x, y)) / 255.0);
+        }
+    }
+    return 1 - difference / (box.width() * rows);
+}
+
+// Which of `marks`, drawn in `font`, looks most like the card's ink in `box`.
+int Closest(const QImage& card, const QRect& box, const QStringList& marks, const QFont& font,
+            Fit fit) {
+    std::vector<double> likeness;
+    for (const QString& mark : marks) {
+        likeness.push_back(Likeness(card, box, Reference(mark, font, box.size(), fit), fit));
+    }
+    return int(std::max_element(likeness.begin(), likeness.end()) - likeness.begin());
+}
+
+// A face's place in the set is read off its own corner: the rank and suit printed there are
+// matched against the same marks drawn from a font, so swapping any two faces fails.
+TEST(CardPictures, EachFaceShowsTheCardOfItsNumber) {
+    QFont sansBold(QStringLiteral("DejaVu Sans"));
+    sansBold.setBold(true);
+    sansBold.setPixelSize(100);
+    ASSERT_EQ(QFontInfo(sansBold).family(), QStringLiteral("DejaVu Sans"));
+    QFont sans = sansBold;
+    sans.setBold(false);
+    const QStringList ranks = {QStringLiteral("A"),  QStringLiteral("2"), QStringLiteral("3"),
+                               QStringLiteral("4"),  QStringLiteral("5"), QStringLiteral("6"),
+                               QStringLiteral("7"),  QStringLiteral("8"), QStringLiteral("9"),
+                               QStringLiteral("10"), QStringLiteral("J"), QStringLiteral("Q"),
+                               QStringLiteral("K")};
+    // The colour tells the two red suits from the two black ones, and the shape does the rest.
+    const QStringList blackSuits = {QString(QChar(0x2660)), QString(QChar(0x2663))};
+    const QStringList redSuits = {QString(QChar(0x2666)), QString(QChar(0x2665))};
+    const std::string suitNames[] = {"Spades", "Diamonds", "Clubs", "Hearts"};
+    for (int n = 1; n <= 52; ++n) {
+        SCOPED_TRACE(n);
+        const QImage card(QStringLiteral(":/cards/%1@2x.gif").arg(n));
+        ASSERT_FALSE(card.isNull());
+        const std::vector<QRect> parts = IndexParts(card);
+        ASSERT_EQ(parts.size(), 2u) << "rank over suit";
+        EXPECT_EQ(ranks.value(Closest(card, parts[0], ranks, sansBold, Fit::Box)).toStdString(),
+                  ranks[(n - 1) % 13].toStdString());
+        bool red = false;
+        for (int y = parts[1].top(); y <= parts[1].bottom(); ++y) {
+            for (int x = parts[1].left(); x <= parts[1].right(); ++x) {
+                const QRgb c = card.pixel(x, y);
+                red = red || (qGreen(c) < 80 && qRed(c) > 150);
+            }
+        }
+        const int shape = Closest(card, parts[1], red ? redSuits : blackSuits, sans, Fit::Crown);
+        const std::string suit =
+            red ? (shape == 0 ? "Diamonds" : "Hearts") : (shape == 0 ? "Spades" : "Clubs");
+        EXPECT_EQ(suit, suitNames[(n - 1) / 13]);
+    }
+}
+
+// The board shows the single-size pictures; each must be the same card as its sharp twin.
+TEST(CardPictures, EachPictureMatchesItsTwinBest) {
+    std::vector<QImage> halved;
+    for (int i = 0; i <= 52; ++i) {
+        halved.push_back(QImage(QStringLiteral(":/cards/%1@2x.gif").arg(i))
+                             .convertToFormat(QImage::Format_ARGB32)
+                             .scaled(72, 100, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    const auto distance = [](const QImage& a, const QImage& b) {
+        long sum = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                       std::abs(qBlue(p) - qBlue(q)) + std::abs(qAlpha(p) - qAlpha(q));
+            }
+        }
+        return sum;
+    };
+    for (int i = 0; i <= 52; ++i) {
+        const QImage card(QStringLiteral(":/cards/%1.gif").arg(i));
+        ASSERT_EQ(card.size(), QSize(72, 100)) << i;
+        std::vector<long> distances;
+        for (const QImage& twin : halved) {
+            distances.push_back(distance(card, twin));
+        }
+        EXPECT_EQ(std::min_element(distances.begin(), distances.end()) - distances.begin(), i);
     }
 }
 

@@ -1,19 +1,46 @@
 #!/usr/bin/env bash
 # From the splash to the board, a deal, the stock turned to the end, a play taken back with the
-# undo button, and File, Exit.
+# undo button, and File, Exit; the sounds are checked at a sound server's output.
 source "$(dirname "$0")/lib.sh"
+
+# The sound goes to a private sound server whose one output is a null sink, recorded from its
+# monitor: the test hears what reached the output, whichever way the program talks to the server.
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
+    -L "module-null-sink sink_name=e2e rate=44100 channels=1" -L module-native-protocol-unix \
+    >"$E2E_OUT/pulseaudio.log" 2>&1 &
+background_pids+=($!)
+wait_until 10 pactl info >/dev/null 2>&1 || fail "the private sound server did not start"
+parec -d e2e.monitor --format=s16le --rate=44100 --channels=1 --latency-msec=20 \
+    >"$E2E_OUT/heard.raw" 2>"$E2E_OUT/parec.log" &
+background_pids+=($!)
+
+# heard_mark: how much has been recorded so far, for sounds_heard_since.
+heard_mark() { echo $(($(stat -c %s "$E2E_OUT/heard.raw") / 2 * 2)); }
+# sounds_heard_since MARK: one line per separate sound recorded after MARK, its length in
+# milliseconds; 50 ms below -40 dB part two sounds.
+sounds_heard_since() {
+    tail -c +$(($1 + 1)) "$E2E_OUT/heard.raw" | od -An -v -t d2 -w2 | awk '
+        function close_sound() { if (on) print int((last - first + 1) / 44.1); on = 0 }
+        { n++; v = $1 < 0 ? -$1 : $1
+          if (v > 328) { if (!on) first = n; on = 1; last = n }
+          else if (on && n - last > 2205) close_sound() }
+        END { close_sound() }'
+}
+heard_something_since() { [[ -n $(sounds_heard_since "$1") ]]; }
 
 start_display
 start_window_manager
 watch_client_list
-start_game "$E2E_RUNTIME_DIR/tollvane"
+env -u SDL_AUDIODRIVER "$E2E_RUNTIME_DIR/tollvane" >"$E2E_OUT/app.log" 2>&1 &
+APP_PID=$!
+note "game started with the private sound server (pid $APP_PID)"
 
 wait_for_splash
 expect_client_size "$SPLASH" splash 410 311
 expect_centred "$SPLASH" splash
 [[ $(managed_windows) == "$SPLASH" ]] || fail "the splash is not the only window: $(managed_windows)"
 shot "$SPLASH" splash >/dev/null
-wait_until 10 sound_was_played || fail "the splash played no sound"
+wait_until 10 heard_something_since 0 || fail "the splash played no sound"
 
 pointer_over "$SPLASH" 100 100
 normal=$(settled_pointer_shape)
@@ -30,6 +57,13 @@ click "$SPLASH" 100 100
 sleep 0.5
 window_gone "$SPLASH" && fail "a click beside the arrow closed the splash"
 [[ $(windows_ever_managed) == "$SPLASH" ]] || fail "another window mapped while the splash showed"
+
+splash_sound_over() {
+    local mark
+    mark=$(heard_mark)
+    sleep 0.2
+    [[ -z $(sounds_heard_since "$mark") ]]
+}
 
 enter_game
 expect_client_size "$BOARD" "board with its menu bar" 605 $((405 + MENU_H))
@@ -52,7 +86,11 @@ read -r r g b < <(pixels "$start" "300,$((MENU_H - 1))")
 [[ $(counter_text "$start") == 52 ]] || fail "the counter reads \"$(counter_text "$start")\" at start"
 note "client area 605x405 below a $MENU_H px menu bar; background, empty slots, the stock's back, \"52\""
 
+# Let the splash's sound end, so that whatever is heard from here on is the deal's.
+wait_until 10 splash_sound_over || fail "the splash's sound never ended"
+mark=$(heard_mark)
 deal
+wait_until 5 heard_something_since "$mark" || fail "the deal played no sound"
 dealt_shot=$(board_shot board-dealt)
 faces=$(classify "$dealt_shot" $(all_slot_points) | grep -c '^face$' || true)
 [[ $faces == 35 ]] || fail "$faces of the 35 slots show a card after Deal"
@@ -61,6 +99,8 @@ faces=$(classify "$dealt_shot" $(all_slot_points) | grep -c '^face$' || true)
 note "Deal: 35 cards, the stock, the discard pile and \"16\" show"
 
 stock_x=${STOCK_POINT%,*} stock_y=$((${STOCK_POINT#*,} + MENU_H))
+sleep 0.3
+mark=$(heard_mark)
 for turn in $(seq 1 16); do
     before=$(pile_picture)
     click "$BOARD" "$stock_x" "$stock_y"
@@ -76,6 +116,14 @@ click "$BOARD" "$stock_x" "$stock_y"
 sleep 0.3
 [[ $(pile_picture) == "$before" ]] || fail "a click where the stock was turned a card"
 note "sixteen stock clicks turned sixteen cards and the stock disappeared"
+# Each card turned played the short dealing sound (under 0.1 s), none of the long ones (a second
+# and more); a stall of the sound stream may split one in two, so more is allowed, fewer not.
+heard=$(sounds_heard_since "$mark" | tr '\n' ' ')
+note "sounds heard while turning the stock (ms): $heard"
+(($(wc -w <<<"$heard") >= 16)) || fail "sixteen cards turned but only these sounds were heard: $heard"
+for ms in $heard; do
+    ((ms <= 300)) || fail "a sound of $ms ms while turning the stock is not the dealing sound"
+done
 
 # A new game, played until some bottom card fits the pile, so that the undo button shows.
 deal

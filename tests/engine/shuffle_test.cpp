@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <string>
@@ -96,6 +97,9 @@ TEST(Shuffle, SingleDrawPicksThePositionItRoundsTo) {
         {"j=51 r a hair under 0.5 sums to 51.5 in single precision", 50, std::nextafter(0.5f, 0.0f),
          52},
         {"j=51 largest r goes to 52", 50, std::nextafter(1.0f, 0.0f), 52},
+        // r x 51 rounds to 31.5 + 2^-19, and adding 1 ties to the even 32.5; one fused
+        // rounding (or double precision) keeps the excess and gives 33.
+        {"j=1 product and sum rounded apart", 0, 10362399 * 0x1p-24f, 32},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -191,6 +195,23 @@ TEST(ClockRandom, DrawsStayBelowOneAndReseedingGivesNewDeals) {
     EXPECT_TRUE(IsPermutation(first));
     EXPECT_TRUE(IsPermutation(second));
     EXPECT_NE(first, second);
+}
+
+// Both generators start from the same state, so only the clock readings at the start of each
+// shuffle can tell the two deals apart.
+TEST(ClockRandom, ReseedingFromTheClockChangesTheDeal) {
+    ClockRandom one;
+    ClockRandom other;
+    one.Seed(42);
+    other.Seed(42);
+    std::vector<Card> first;
+    std::vector<Card> second;
+    ShuffleDeck(first, one);
+    const auto then = std::chrono::system_clock::now();
+    while (std::chrono::system_clock::now() == then) {
+    }
+    ShuffleDeck(second, other);
+    EXPECT_NE(DeckText(first), DeckText(second));
 }
 
 }  // namespace

@@ -146,6 +146,39 @@ class Child {
         return false;
     }
 
+    // True once start-up is over: every thread of the child sleeps and the process has used no
+    // CPU time over a few samples, so it waits in its event loop with nothing left to do. A busy
+    // machine only makes this come later.
+    bool WaitUntilIdle(Clock::duration limit) {
+        const auto deadline = Clock::now() + limit;
+        long lastTicks = -1;
+        int quiet = 0;
+        while (Clock::now() < deadline) {
+            if (Wait(0s)) {
+                return false;
+            }
+            const long ticks = CpuTicks();
+            quiet = ticks == lastTicks && AllThreadsSleep() ? quiet + 1 : 0;
+            if (quiet >= 4) {
+                return true;
+            }
+            lastTicks = ticks;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    // Whether the child has a handler for `signal` (and so might not end the moment it comes).
+    bool Catches(int signal) const {
+        const std::string status = ReadFile("/proc/" + std::to_string(pid_) + "/status");
+        const auto at = status.find("SigCgt:");
+        if (at == std::string::npos) {
+            return false;
+        }
+        const unsigned long long caught = std::strtoull(status.c_str() + at + 7, nullptr, 16);
+        return (caught >> (signal - 1)) & 1u;
+    }
+
     void Signal(int signal) const { ::kill(pid_, signal); }
 
     int status() const { return status_; }
@@ -167,6 +200,33 @@ class Child {
     }
 
   private:
+    // User and system time of the whole process, in clock ticks.
+    long CpuTicks() const {
+        const std::string stat = ReadFile("/proc/" + std::to_string(pid_) + "/stat");
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        long ticks = 0;
+        for (int n = 3; n <= 15 && fields >> field; ++n) {
+            if (n >= 14) {
+                ticks += std::strtol(field.c_str(), nullptr, 10);
+            }
+        }
+        return ticks;
+    }
+
+    bool AllThreadsSleep() const {
+        std::error_code error;
+        for (const auto& task :
+             fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", error)) {
+            const std::string stat = ReadFile(task.path() / "stat");
+            const auto close = stat.rfind(')');
+            if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'S') {
+                return false;
+            }
+        }
+        return !error;
+    }
+
     pid_t pid_ = -1;
     int status_ = 0;
     bool done_ = false;
@@ -235,13 +295,18 @@ long Field(const std::string& report, const std::string& name) {
                : std::strtol(report.c_str() + at + name.size() + 2, nullptr, 10);
 }
 
-// The real program starts, stays up through its start-up, and ends at once on SIGTERM.
+// How long a child may take to get somewhere before the test gives up on it: generous, since
+// only a hang should ever reach it.
+constexpr auto kPatience = 60s;
+
+// The real program starts, stays up through its start-up until it waits idle for the player,
+// and ends on SIGTERM.
 void StartProgram(const ProgramCopy& copy, const EnvChanges& env = {}) {
     Child program({copy.program().string()}, env, copy.logs());
-    const bool ended = program.Wait(kSanitized ? 4s : 2s);
-    ASSERT_FALSE(ended) << "the program ended during start-up: " << program.Describe();
+    ASSERT_TRUE(program.WaitUntilIdle(kPatience))
+        << "the program did not come to rest after start-up: " << program.Describe();
     program.Signal(SIGTERM);
-    ASSERT_TRUE(program.Wait(2s)) << "SIGTERM did not end the program";
+    ASSERT_TRUE(program.Wait(kPatience)) << "SIGTERM did not end the program";
     EXPECT_TRUE(WIFSIGNALED(program.status()) && WTERMSIG(program.status()) == SIGTERM)
         << program.Describe();
 }
@@ -496,9 +561,9 @@ TEST(HostileFolderReadOnly, GameStaysPlayableAndNothingIsCreated) {
     }
     {
         Child program(run({copy.program().string()}), env, copy.logs());
-        ASSERT_FALSE(program.Wait(kSanitized ? 4s : 2s)) << program.Describe();
+        ASSERT_TRUE(program.WaitUntilIdle(kPatience)) << program.Describe();
         program.Signal(SIGTERM);
-        ASSERT_TRUE(program.Wait(2s));
+        ASSERT_TRUE(program.Wait(kPatience));
         EXPECT_TRUE(WIFSIGNALED(program.status()) && WTERMSIG(program.status()) == SIGTERM)
             << program.Describe();
     }
@@ -559,18 +624,18 @@ TEST(Hammering, HundredsOfClicksDuringAndBetweenDealsLeaveAPlayableGame) {
     EXPECT_EQ(Field(report, "wins"), 1) << report;
 }
 
+// The deals take their pauses without waiting, so the thousand take seconds. Under the
+// sanitizers resident memory means nothing (freed memory is held back), so there the run is for
+// the leak and undefined-behaviour reports, which fail the driver's exit.
 TEST(LongRun, AThousandDealsKeepMemoryFlat) {
     ProgramCopy copy;
     const std::string report = Playthrough(copy, "deals:1000", {}, 900s);
     EXPECT_EQ(Field(report, "deals"), 1000) << report;
-    const long after10 = Field(report, "rss_after_10");
-    const long atEnd = Field(report, "rss_at_end");
-    ASSERT_GT(after10, 0) << report;
-    if (kSanitized) {
-        // The sanitizer holds freed memory back for a while; leaks are its own report here.
-        return;
+    if (!kSanitized) {
+        const long after10 = Field(report, "rss_after_10");
+        ASSERT_GT(after10, 0) << report;
+        EXPECT_LE(Field(report, "rss_at_end"), after10 + after10 / 20) << report;
     }
-    EXPECT_LE(atEnd, after10 + after10 / 20) << report;
 }
 
 // --- Signals ------------------------------------------------------------------------------
@@ -599,21 +664,21 @@ TEST_P(Signals, EndTheProcessAtOnce) {
         // The splash is up and its sound is playing.
         child = std::make_unique<Child>(std::vector<std::string>{copy.program().string()},
                                         EnvChanges{}, copy.logs());
-        ASSERT_FALSE(child->Wait(kSanitized ? 3s : 1500ms)) << child->Describe();
+        ASSERT_TRUE(child->WaitUntilIdle(kPatience)) << child->Describe();
     } else {
         child = std::make_unique<Child>(
             std::vector<std::string>{TOLLVANE_PLAYTHROUGH, "--folder", copy.folder().string(),
                                      "--mode", "hold:" + row.moment},
             EnvChanges{}, copy.logs());
-        ASSERT_TRUE(child->WaitForOutput("holding " + row.moment, 60s)) << child->Describe();
+        ASSERT_TRUE(child->WaitForOutput("holding " + row.moment, kPatience)) << child->Describe();
     }
-    const auto sent = Clock::now();
+    // "At once": nothing catches the signal, so the kernel ends the process where it stands,
+    // however busy the machine is.
+    EXPECT_FALSE(child->Catches(row.signal)) << "a handler could delay the end";
     child->Signal(row.signal);
-    ASSERT_TRUE(child->Wait(1s)) << "still running a second after the signal";
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+    ASSERT_TRUE(child->Wait(kPatience)) << "still running after the signal";
     EXPECT_TRUE(WIFSIGNALED(child->status()) && WTERMSIG(child->status()) == row.signal)
         << child->Describe();
-    EXPECT_LT(took.count(), 500);
 }
 
 std::vector<SignalRow> SignalRows() {

@@ -8,8 +8,8 @@
 //                 help texts, open the example, deal again, turn the whole stock, Exit
 //   hammer        hundreds of random clicks on slots, stock, undo and Deal, during the deal's
 //                 pause and between deals, then play
-//   deals:N       N deals, each with a move, an undo and a stock card; reports the resident
-//                 memory after 10 deals and after N
+//   deals:N       N deals, each with a move, an undo and a stock card, the deal's pause only
+//                 handling pending events; reports the resident memory after 10 deals and after N
 //   hold:MOMENT   go to MOMENT (splash, deal-pause, applause, help), print "holding MOMENT" and
 //                 wait there for a signal; exit 3 when none comes
 
@@ -110,6 +110,10 @@ class Driver {
     // Start-up as main() does it; false when the splash refused to go on.
     bool Start() {
         random_ = mode_ == "hammer" ? static_cast<RandomSource*>(&seeded_) : &scripted_;
+        // Many deals in a row need the windows' work, not the wall-clock wait of each deal.
+        if (mode_.rfind("deals:", 0) == 0) {
+            services_.pause = [](float) { QApplication::processEvents(); };
+        }
         return StartWithSplash(services_, [this]() -> QWidget* {
             board_ = std::make_unique<frm_board>(services_, *random_);
             board_->Form_Load();

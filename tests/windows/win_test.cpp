@@ -1,5 +1,7 @@
 #include <QPushButton>
+#include <QScreen>
 
+#include "support/window_fitting.h"
 #include "tests/windows/window_testing.h"
 
 namespace tollvane {
@@ -48,6 +50,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 using WinWindow = WindowFixture;
+
+TEST_F(WinWindow, FittedWithItsButtonPlacedAndCentred) {
+    WithModal([this] { ShowWinWindow(services); },
+              [](QWidget* window) {
+                  // 308 x 126 asked for, one pixel more each way, and the tool window's caption is
+                  // 4 pixels shorter than the caption the fitting reckons with.
+                  EXPECT_EQ(window->size(), QSize(309, 131));
+                  auto* ok = window->findChild<QPushButton*>(QStringLiteral("btn_OK"));
+                  ASSERT_NE(ok, nullptr);
+                  EXPECT_EQ(ok->geometry(), QRect(152, 87, 102, 22));
+                  const QRect screen = window->screen()->geometry();
+                  const QSize frame =
+                      window->size() + QSize(2, 17);  // border and caption, as fitting counts
+                  EXPECT_EQ(window->frameGeometry().topLeft(),
+                            screen.topLeft() + CentredPosition(screen.size(), frame));
+                  window->close();
+              });
+}
 
 TEST_F(WinWindow, IsNewEachTimeWithItsApplause) {
     const auto closeWithOk = [](QWidget* window) {
