@@ -33,7 +33,7 @@ note "$(grep -c '^Setting up' "$E2E_OUT/apt.log") packages set up"
 # The game connects to the X server through its abstract socket, which a chroot does not hide.
 start_display
 start_window_manager
-start_game /usr/games/tollvane chroot "$root" env SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=/tmp
+start_game /usr/games/tollvane chroot "$root" env XDG_RUNTIME_DIR=/tmp
 wait_for_splash
 expect_client_size "$SPLASH" splash 410 311
 enter_game

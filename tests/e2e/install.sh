@@ -68,7 +68,7 @@ if [[ $(id -u) == 0 ]]; then
     mkdir -m 700 "$player_runtime"
     chown nobody "$player_runtime"
     runner=(setpriv --reuid=nobody --regid=nogroup --clear-groups
-        env HOME=/nonexistent XDG_RUNTIME_DIR="$player_runtime" SDL_AUDIODRIVER=dummy)
+        env HOME=/nonexistent XDG_RUNTIME_DIR="$player_runtime")
     note "running the game as nobody"
 fi
 start_game "$prefix/bin/tollvane" "${runner[@]}"

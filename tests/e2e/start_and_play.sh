@@ -31,7 +31,7 @@ heard_something_since() { [[ -n $(sounds_heard_since "$1") ]]; }
 start_display
 start_window_manager
 watch_client_list
-env -u SDL_AUDIODRIVER "$E2E_RUNTIME_DIR/tollvane" >"$E2E_OUT/app.log" 2>&1 &
+"$E2E_RUNTIME_DIR/tollvane" >"$E2E_OUT/app.log" 2>&1 &
 APP_PID=$!
 note "game started with the private sound server (pid $APP_PID)"
 

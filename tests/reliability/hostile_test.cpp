@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -476,15 +477,15 @@ std::vector<Row> FileRows() {
                         fs::create_directory(f / "rules.txt");
                     },
                     {}});
-    for (const char* driver : {"nosuchdriver", "alsa", "pulseaudio"}) {
-        rows.push_back({std::string("NoAudioDevice_") + driver,
-                        nullptr,
-                        {{"SDL_AUDIODRIVER", driver}, {"AUDIODEV", "/nonexistent/dsp"}}});
+    // Sound servers that cannot be reached: the game goes on silently.
+    const std::pair<const char*, const char*> servers[] = {
+        {"Missing", "unix:/nonexistent/pulse/native"},
+        {"NotASocket", "unix:/etc/hostname"},
+        {"Unparsable", "tcp:[::1"},
+    };
+    for (const auto& [name, server] : servers) {
+        rows.push_back({std::string("NoSoundServer_") + name, nullptr, {{"PULSE_SERVER", server}}});
     }
-    rows.push_back(
-        {"NoAudioDevice_DiskDriverCannotWrite",
-         nullptr,
-         {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "/nonexistent/folder/out.raw"}}});
     return rows;
 }
 
@@ -702,7 +703,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, Signals, ::testing::ValuesIn(SignalRows()),
 int main(int argc, char** argv) {
     // Discovery runs this binary without the tests' environment; the children need a platform.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
