@@ -283,19 +283,19 @@ class ServerSoundPlayer::Impl {
         if (bytes) {
             wav = ReadWav(*bytes);
         }
-        pa_sample_spec spec{};
+        pa_sample_spec format{};
         if (wav) {
-            spec = {SampleFormat(wav->encoding), wav->rate,
-                    static_cast<std::uint8_t>(wav->channels)};
+            format = {SampleFormat(wav->encoding), wav->rate,
+                      static_cast<std::uint8_t>(wav->channels)};
         }
-        if (!wav || !pulse_.sample_spec_valid(&spec)) {
+        if (!wav || !pulse_.sample_spec_valid(&format)) {
             Finish(request.number, false);
             return;
         }
         const std::size_t frameBytes = static_cast<std::size_t>(wav->BytesPerFrame());
         const std::size_t length =
             std::min(wav->samples.size(), kMaxSoundBytes / frameBytes * frameBytes);
-        wanted_ = Sound{spec, std::string(wav->samples.substr(0, length)),
+        wanted_ = Sound{format, std::string(wav->samples.substr(0, length)),
                         length / frameBytes * 1000000 / wav->rate, request.number};
         Drive();
     }
@@ -313,7 +313,7 @@ class ServerSoundPlayer::Impl {
         if (pulse_.context_get_state(context_) != PA_CONTEXT_READY) {
             return;  // the state callback drives on
         }
-        if (stream_ != nullptr && !SameSpec(streamSpec_, wanted_->spec)) {
+        if (stream_ != nullptr && !SameSpec(streamSpec_, wanted_->format)) {
             DropStream();
         }
         if (stream_ == nullptr) {
@@ -368,7 +368,7 @@ class ServerSoundPlayer::Impl {
     }
 
     void OpenStream() {
-        streamSpec_ = wanted_->spec;
+        streamSpec_ = wanted_->format;
         stream_ = pulse_.stream_new(context_, "Card sounds", &streamSpec_, nullptr);
         if (stream_ == nullptr) {
             Drop();
@@ -477,7 +477,7 @@ class ServerSoundPlayer::Impl {
     }
 
     struct Sound {
-        pa_sample_spec spec;
+        pa_sample_spec format;
         std::string bytes;
         pa_usec_t length;
         std::uint64_t number;

@@ -159,6 +159,7 @@ class FrmHelp final : public ToolDialog {
         }
     }
 
+    // The click; named after the drop onto itself that once made the click.
     void lbl_url_DragDrop() {
         if (!services_.openUrl(kMakerSite)) {
             ShowMessage(this, QStringLiteral("oops, unable to link you there"));

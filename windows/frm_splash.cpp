@@ -88,6 +88,7 @@ class FrmSplash final : public QWidget {
     }
 
   private:
+    // The click; named after the drop onto itself that once made the click.
     void Image1_DragDrop() {
         enteringGame_ = true;
         close();

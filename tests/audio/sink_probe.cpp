@@ -113,14 +113,14 @@ int main(int argc, char** argv) {
     signal(SIGINT, [](int) { stop = 1; });
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, kChannels};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, kChannels};
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.fragsize = blockFrames * kChannels * 2;
     int error = 0;
     pa_simple* recorder = pa_simple_new(nullptr, "tollvane sink probe", PA_STREAM_RECORD,
-                                        device.empty() ? nullptr : device.c_str(), "monitor", &spec,
-                                        nullptr, &attr, &error);
+                                        device.empty() ? nullptr : device.c_str(), "monitor",
+                                        &format, nullptr, &attr, &error);
     if (recorder == nullptr) {
         std::fprintf(stderr, "sink probe: cannot record: %s\n", pa_strerror(error));
         return 1;

@@ -127,13 +127,13 @@ Span WavSpan(const std::string& bytes) {
 class Recorder {
   public:
     Recorder() {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 2};
+        const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 2};
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.fragsize = kBlock * 4;
         int error = 0;
         simple_ = pa_simple_new(nullptr, "sound server test", PA_STREAM_RECORD, "t.monitor",
-                                "monitor", &spec, nullptr, &attr, &error);
+                                "monitor", &format, nullptr, &attr, &error);
         if (simple_ == nullptr) {
             return;
         }

@@ -19,6 +19,11 @@ idle-time=0
 [shell]
 background-color=0xff306090
 panel-position=none
+# The desktop fades in after start-up: a picture taken meanwhile is dimmed.
+startup-animation=none
+animation=none
+close-animation=none
+focus-animation=none
 EOF
 
 # start_weston BACKEND: a weston on its own socket; sets WAYLAND_DISPLAY.
