@@ -475,6 +475,35 @@ TEST_F(KeyboardTest, AWholeDealWonWithTabAndSpace) {
     }
 }
 
+// A screen reader's player: each element found by its accessible name and pressed through its
+// press action.
+TEST_F(KeyboardTest, AWholeDealWonThroughPressActions) {
+    const WinnableDeal deal = ChainDeal(nullptr);
+    Press(QStringLiteral("Deal"));
+    QAccessibleInterface* pile =
+        QAccessible::queryAccessibleInterface(Element(QStringLiteral("img_dealt")));
+    ASSERT_NE(pile, nullptr);
+    for (std::int16_t move : deal.plan) {
+        ImageElement* element = move == 0 ? Element(QStringLiteral("img_deck")) : Slot(move);
+        QAccessibleInterface* target = QAccessible::queryAccessibleInterface(element);
+        ASSERT_NE(target, nullptr);
+        const QString name = target->text(QAccessible::Name);
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(target->role(), QAccessible::Button);
+        ASSERT_TRUE(target->state().focusable && !target->state().disabled);
+        const QString played = move == 0 ? QString() : QStringLiteral("Discard pile: ") + name;
+        const QString before = pile->text(QAccessible::Name);
+        target->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pile->text(QAccessible::Name) != before; }))
+            << "the pile's name did not change";
+        if (move != 0) {
+            EXPECT_EQ(pile->text(QAccessible::Name), played);
+        }
+    }
+    EXPECT_TRUE(QTest::qWaitFor([this] { return winWindows_ == 1; }));
+    EXPECT_EQ(vars().GameOver, kTrue);
+}
+
 TEST_F(KeyboardTest, TheMarkIsARingThatAMousePressPutsAway) {
     Deal();
     const QImage before = Shot();
