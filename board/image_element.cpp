@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPainter>
-#include <QTimer>
 
 namespace tollvane {
 
@@ -97,16 +96,6 @@ void ImageElement::SetReacts(bool reacts) {
         QAccessibleStateChangeEvent event(this, changed);
         QAccessible::updateAccessibility(&event);
     }
-}
-
-void ImageElement::Press() {
-    // Queued: the call may open a modal window, and the caller (a screen reader's request)
-    // must get its answer first.
-    QTimer::singleShot(0, this, [this] {
-        if (isEnabled() && isVisible() && onClick) {
-            onClick();
-        }
-    });
 }
 
 void ImageElement::paintEvent(QPaintEvent*) {

@@ -24,8 +24,6 @@ class ImageElement final : public ClickLabel {
     void SetReacts(bool reacts);
     bool Reacts() const { return reacts_; }
     bool Pressable() const { return static_cast<bool>(onClick); }
-    // What a click does; a press from assistive technology comes here, after its call returns.
-    void Press();
 
   protected:
     void paintEvent(QPaintEvent* event) override;

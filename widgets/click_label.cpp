@@ -2,7 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <QMouseEvent>
-#include <QPointer>
+#include <QTimer>
 
 namespace tollvane {
 
@@ -33,16 +33,7 @@ class ClickLabelAccessible final : public QAccessibleWidget {
             QAccessibleWidget::doAction(action);
             return;
         }
-        // After the request returns: a click may open a modal window, which would hold the
-        // assistive technology's call until it closed.
-        QMetaObject::invokeMethod(
-            widget(),
-            [label = QPointer<ClickLabel>(static_cast<ClickLabel*>(widget()))] {
-                if (label && label->onClick) {
-                    label->onClick();
-                }
-            },
-            Qt::QueuedConnection);
+        static_cast<ClickLabel*>(widget())->Press();
     }
 };
 
@@ -75,6 +66,14 @@ ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent) {
 ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(parent) {
     InstallAccessibleFactory();
     setText(text);
+}
+
+void ClickLabel::Press() {
+    QTimer::singleShot(0, this, [this] {
+        if (isEnabled() && isVisible() && onClick) {
+            onClick();
+        }
+    });
 }
 
 void ClickLabel::mousePressEvent(QMouseEvent* event) {

@@ -15,6 +15,11 @@ class ClickLabel : public QLabel {
     explicit ClickLabel(const QString& text, QWidget* parent = nullptr);
 
     std::function<void()> onClick;
+
+    // A click asked for by assistive technology: it runs once the request has returned, since
+    // it may open a modal window and the caller must get its answer first; a hidden or disabled
+    // label does nothing.
+    void Press();
     QAccessible::Role accessibleRole = QAccessible::Button;
 
   protected:
