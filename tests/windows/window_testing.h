@@ -18,10 +18,11 @@
 namespace tollvane {
 
 // Calls `show`, which returns once its modal window has closed, and runs `act` on that window
-// inside its loop once it is active. A window that `act` leaves open is closed after a few
-// seconds and the test fails.
+// inside its loop once it is active. A window that `act` leaves open is closed a few seconds
+// after `act` returns and the test fails; however long `act` itself takes does not count.
 inline void WithModal(const std::function<void()>& show, const std::function<void(QWidget*)>& act) {
     bool acted = false;
+    QTimer watchdog;
     QTimer::singleShot(0, [&] {
         QWidget* window = QApplication::activeModalWidget();
         if (window == nullptr) {
@@ -31,15 +32,14 @@ inline void WithModal(const std::function<void()>& show, const std::function<voi
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));
         acted = true;
         act(window);
+        watchdog.start(5000);
     });
-    QTimer watchdog;
     QObject::connect(&watchdog, &QTimer::timeout, [] {
         if (QWidget* open = QApplication::activeModalWidget()) {
             ADD_FAILURE() << "modal window left open: " << open->objectName().toStdString();
             open->close();
         }
     });
-    watchdog.start(5000);
     show();
     EXPECT_TRUE(acted);
 }
