@@ -331,8 +331,9 @@ class ServerSoundPlayer::Impl {
         wanted_.reset();
         // The flush drops whatever the stream still holds, so the new sound starts at once.
         Forget(pulse_.stream_flush(stream_, nullptr, nullptr));
-        // The one copy of the samples on their way: libpulse's, into the memory it shares with
-        // the server. They go as they are, in the stream's own format.
+        // The samples' one copy on their way: libpulse's, into its blocks (memory it shares with
+        // a local server; it would copy even with a free callback then). They go as they are, the
+        // stream being in their own format.
         const bool written =
             pulse_.stream_write(stream_, sound.samples.data(), sound.samples.size(), nullptr, 0,
                                 PA_SEEK_RELATIVE) == 0;
