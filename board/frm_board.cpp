@@ -500,8 +500,8 @@ void frm_board::mnu_about_Click() {
     ShowHelpWindow(services_, game_.Vars().HelpTopic);
 }
 
-void frm_board::PlaySoundData(const std::string& sound) {
-    services_.sound.PlaySoundData(sound);
+void frm_board::PlaySoundData(std::shared_ptr<const std::string> sound) {
+    services_.sound.PlaySoundData(std::move(sound));
 }
 
 void frm_board::Pause(float seconds) {

@@ -3,7 +3,9 @@
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "board/picture_set.h"
@@ -52,7 +54,7 @@ class frm_board final : public QMainWindow, private GameServices {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void PlaySoundData(const std::string& data) override;
+    void PlaySoundData(std::shared_ptr<const std::string> data) override;
     void Pause(float seconds) override;
     void ShowWinWindow() override;
 

@@ -54,7 +54,7 @@ void Game::img_undo_DragDrop() {
 void Game::StartUp(std::string soundPath, std::string dealSound) {
     board_.lbl_counter = std::to_string(kCardCount);
     vars_.SoundPath = std::move(soundPath);
-    vars_.DealSound = std::move(dealSound);
+    vars_.DealSound = std::make_shared<const std::string>(std::move(dealSound));
     InitNewGame();
     vars_.GameOver = kTrue;
 }
@@ -159,7 +159,7 @@ void Game::GameWin() {
 }
 
 void Game::PlayDealSound() {
-    if (!vars_.DealSound.empty()) {
+    if (vars_.DealSound != nullptr && !vars_.DealSound->empty()) {
         services_.PlaySoundData(vars_.DealSound);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/game_state.h"
@@ -27,8 +28,9 @@ constexpr std::int16_t MoveStep(std::int16_t rank, std::int16_t top_rank) {
 class GameServices {
   public:
     virtual ~GameServices() = default;
-    // Starts the sound and returns at once; never called with empty data.
-    virtual void PlaySoundData(const std::string& data) = 0;
+    // Starts the sound and returns at once; never called with empty data. The bytes are the
+    // game's own and never change: keep a reference to them, not a copy.
+    virtual void PlaySoundData(std::shared_ptr<const std::string> data) = 0;
     // Returns after `seconds`; window events (and so other game calls) may run meanwhile.
     virtual void Pause(float seconds) = 0;
     // Shows the win window modally and returns once it is closed.
@@ -38,7 +40,7 @@ class GameServices {
 // For running the rules without a window: no sound, no pause, no win window.
 class SilentServices final : public GameServices {
   public:
-    void PlaySoundData(const std::string&) override {}
+    void PlaySoundData(std::shared_ptr<const std::string>) override {}
     void Pause(float) override {}
     void ShowWinWindow() override {}
 };

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,11 @@ struct Module1 {
     std::int16_t UndoSlot = 0;
     std::int16_t UndoTopRank = 0;
     std::int16_t GameOver = kFalse;  // kTrue while no game is in progress
-    std::string DealSound;           // whole WAV image, one char per byte; empty: silent
-    std::int16_t HelpTopic = 0;      // 0 rules, 1 about
-    std::string SoundPath;           // sound folder, ending in a separator
+    // The whole WAV image, one char per byte, loaded once and never changed: every sound hands
+    // the player these bytes, not a copy. Null or empty: silent. Compared by identity.
+    std::shared_ptr<const std::string> DealSound;
+    std::int16_t HelpTopic = 0;  // 0 rules, 1 about
+    std::string SoundPath;       // sound folder, ending in a separator
 
     friend bool operator==(const Module1&, const Module1&) = default;
 };

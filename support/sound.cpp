@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -134,27 +136,29 @@ bool SameSpec(const pa_sample_spec& a, const pa_sample_spec& b) {
     return a.format == b.format && a.rate == b.rate && a.channels == b.channels;
 }
 
-// What the window's thread hands over: a WAV image, or the path of a file.
+// What the window's thread hands over: a WAV image (shared with the caller), or else the
+// path of a file.
 struct Request {
-    std::optional<std::string> data;
+    std::shared_ptr<const std::string> data;
     std::string path;
     std::uint64_t number = 0;  // counts the requests handed to the loop
 };
 
-std::optional<std::string> ReadFile(const std::string& path) {
+// Null when the file cannot be read or is too large.
+std::shared_ptr<const std::string> ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        return std::nullopt;
+        return nullptr;
     }
     std::string bytes;
     char buffer[65536];
     while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
         bytes.append(buffer, static_cast<std::size_t>(file.gcount()));
         if (static_cast<std::streamsize>(bytes.size()) > kMaxFileBytes) {
-            return std::nullopt;
+            return nullptr;
         }
     }
-    return file.bad() ? std::nullopt : std::optional(std::move(bytes));
+    return file.bad() ? nullptr : std::make_shared<const std::string>(std::move(bytes));
 }
 
 }  // namespace
@@ -274,13 +278,13 @@ class ServerSoundPlayer::Impl {
         Request request = std::move(*queued_);
         queued_.reset();
         lock.unlock();
-        std::optional<std::string> bytes =
+        std::shared_ptr<const std::string> bytes =
             request.data ? std::move(request.data) : ReadFile(request.path);
         // A new sound stops the old one even when it cannot be played itself.
         wanted_.reset();
         Stop();
         std::optional<WavSound> wav;
-        if (bytes) {
+        if (bytes != nullptr) {
             wav = ReadWav(*bytes);
         }
         pa_sample_spec format{};
@@ -295,7 +299,7 @@ class ServerSoundPlayer::Impl {
         const std::size_t frameBytes = static_cast<std::size_t>(wav->BytesPerFrame());
         const std::size_t length =
             std::min(wav->samples.size(), kMaxSoundBytes / frameBytes * frameBytes);
-        wanted_ = Sound{format, std::string(wav->samples.substr(0, length)),
+        wanted_ = Sound{format, std::move(bytes), wav->samples.substr(0, length),
                         length / frameBytes * 1000000 / wav->rate, request.number};
         Drive();
     }
@@ -327,8 +331,12 @@ class ServerSoundPlayer::Impl {
         wanted_.reset();
         // The flush drops whatever the stream still holds, so the new sound starts at once.
         Forget(pulse_.stream_flush(stream_, nullptr, nullptr));
-        const bool written = pulse_.stream_write(stream_, sound.bytes.data(), sound.bytes.size(),
-                                                 nullptr, 0, PA_SEEK_RELATIVE) == 0;
+        // The samples' one copy on their way: libpulse's, into its blocks (memory it shares with
+        // a local server; it would copy even with a free callback then). They go as they are, the
+        // stream being in their own format.
+        const bool written =
+            pulse_.stream_write(stream_, sound.samples.data(), sound.samples.size(), nullptr, 0,
+                                PA_SEEK_RELATIVE) == 0;
         Forget(pulse_.stream_cork(stream_, 0, nullptr, nullptr));
         const pa_usec_t corkAt = pulse_.rtclock_now() + sound.length + kCorkAfter;
         if (corkTimer_ == nullptr) {
@@ -478,7 +486,8 @@ class ServerSoundPlayer::Impl {
 
     struct Sound {
         pa_sample_spec format;
-        std::string bytes;
+        std::shared_ptr<const std::string> bytes;  // the WAV image, kept while `samples` is used
+        std::string_view samples;                  // inside `bytes`: what plays
         pa_usec_t length;
         std::uint64_t number;
     };
@@ -514,14 +523,14 @@ ServerSoundPlayer::ServerSoundPlayer() : impl_(std::make_unique<Impl>()) {}
 
 ServerSoundPlayer::~ServerSoundPlayer() = default;
 
-void ServerSoundPlayer::PlaySoundData(const std::string& data) {
-    if (!data.empty()) {
-        impl_->Submit(Request{data, {}, 0});
+void ServerSoundPlayer::PlaySoundData(std::shared_ptr<const std::string> data) {
+    if (data != nullptr && !data->empty()) {
+        impl_->Submit(Request{std::move(data), {}, 0});
     }
 }
 
 void ServerSoundPlayer::PlaySoundFile(const std::string& path) {
-    impl_->Submit(Request{std::nullopt, path, 0});
+    impl_->Submit(Request{nullptr, path, 0});
 }
 
 bool ServerSoundPlayer::WaitUntilHandled() {

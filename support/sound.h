@@ -31,7 +31,7 @@ class ServerSoundPlayer final : public SoundPlayer {
     ServerSoundPlayer(const ServerSoundPlayer&) = delete;
     ServerSoundPlayer& operator=(const ServerSoundPlayer&) = delete;
 
-    void PlaySoundData(const std::string& data) override;
+    void PlaySoundData(std::shared_ptr<const std::string> data) override;
     void PlaySoundFile(const std::string& path) override;
 
     // For tests: blocks until everything asked so far has reached the server or was dropped.

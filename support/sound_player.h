@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace tollvane {
@@ -10,9 +11,10 @@ namespace tollvane {
 class SoundPlayer {
   public:
     virtual ~SoundPlayer() = default;
-    // A whole WAV image from memory; empty data does nothing. The bytes are copied or decoded
-    // before returning, so the caller's string may change afterwards.
-    virtual void PlaySoundData(const std::string& data) = 0;
+    // A whole WAV image from memory; null or empty data does nothing. The player keeps a
+    // reference to the bytes for as long as it needs them, never a copy of them, so the same
+    // sound costs nothing more to play again however long it is.
+    virtual void PlaySoundData(std::shared_ptr<const std::string> data) = 0;
     // A WAV file by path; missing or unplayable: silence.
     virtual void PlaySoundFile(const std::string& path) = 0;
 };

@@ -18,7 +18,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -27,6 +29,35 @@
 #include "support/sound.h"
 #include "support/wav.h"
 #include "tests/support/temp_folder.h"
+
+namespace tollvane {
+namespace {
+
+// Bytes that operator new gave out in blocks of a MiB or more, on any thread: what copying a
+// sound would take.
+constexpr std::size_t kLargeBlock = 1 << 20;
+std::atomic<std::size_t> largeBytes{0};
+
+}  // namespace
+}  // namespace tollvane
+
+void* operator new(std::size_t size) {
+    if (size >= tollvane::kLargeBlock) {
+        tollvane::largeBytes += size;
+    }
+    if (void* block = std::malloc(size == 0 ? 1 : size)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
 
 namespace tollvane {
 namespace {
@@ -66,6 +97,10 @@ std::string Wav(double seconds, std::int16_t value) {
         PutLittleEndian(wav, static_cast<std::uint16_t>(value), 2);
     }
     return wav;
+}
+
+std::shared_ptr<const std::string> Shared(std::string bytes) {
+    return std::make_shared<const std::string>(std::move(bytes));
 }
 
 std::string ReadAll(const std::string& path) {
@@ -290,8 +325,8 @@ class SoundServer : public testing::TestWithParam<const char*> {
 
 TEST_P(SoundServer, EverySoundArrivesWhole) {
     const std::string tone = Wav(0.3, kHigh);
-    ExpectWhole([&] { player_.PlaySoundData(tone); }, tone, "from memory");
-    ExpectWhole([&] { player_.PlaySoundData(tone + std::string(1024, ' ')); }, tone,
+    ExpectWhole([&] { player_.PlaySoundData(Shared(tone)); }, tone, "from memory");
+    ExpectWhole([&] { player_.PlaySoundData(Shared(tone + std::string(1024, ' '))); }, tone,
                 "from memory with filler after it");
     const std::string file = folder_.Write("SOUND 26.WAV", tone);
     ExpectWhole([&] { player_.PlaySoundFile(file); }, tone, "from a file in a folder with é");
@@ -299,7 +334,7 @@ TEST_P(SoundServer, EverySoundArrivesWhole) {
         const std::string path = std::string(TOLLVANE_SOUND_DIR) + "/" + name;
         const std::string bytes = ReadAll(path);
         ExpectWhole([&] { player_.PlaySoundFile(path); }, bytes, name + std::string(" as a file"));
-        ExpectWhole([&] { player_.PlaySoundData(bytes); }, bytes,
+        ExpectWhole([&] { player_.PlaySoundData(Shared(bytes)); }, bytes,
                     name + std::string(" from memory"));
     }
 }
@@ -308,10 +343,10 @@ TEST_P(SoundServer, ANewSoundCutsTheOldOne) {
     const Recorder recorder;
     ASSERT_TRUE(recorder.Recording());
     const std::size_t from = recorder.Frames();
-    player_.PlaySoundData(Wav(1.0, kHigh));
+    player_.PlaySoundData(Shared(Wav(1.0, kHigh)));
     ASSERT_TRUE(player_.WaitUntilHandled());
     std::this_thread::sleep_for(200ms);
-    player_.PlaySoundData(Wav(0.3, kLow));
+    player_.PlaySoundData(Shared(Wav(0.3, kLow)));
     ASSERT_TRUE(player_.WaitUntilHandled());
     const std::vector<std::int16_t> played = recorder.NextSound(from);
     const double high = static_cast<double>(Count(played, kHigh)) / kRate;
@@ -334,7 +369,7 @@ TEST_P(SoundServer, ANewSoundCutsTheOldOne) {
 TEST_P(SoundServer, StartsWithin30Ms) {
     const Recorder recorder;
     ASSERT_TRUE(recorder.Recording());
-    const std::string click = Wav(0.05, kHigh);
+    const auto click = Shared(Wav(0.05, kHigh));
     // The first sound loads the library and connects; later ones find everything ready.
     player_.PlaySoundData(click);
     ASSERT_TRUE(player_.WaitUntilHandled());
@@ -374,17 +409,31 @@ TEST_P(SoundServer, StartsWithin30Ms) {
 
 TEST_P(SoundServer, GoesQuietWhenTheServerStopsAndComesBackWithIt) {
     const std::string tone = Wav(0.2, kHigh);
-    ExpectWhole([&] { player_.PlaySoundData(tone); }, tone, "before");
+    ExpectWhole([&] { player_.PlaySoundData(Shared(tone)); }, tone, "before");
     StopServer();
     for (int i = 0; i < 5; ++i) {
         const auto start = Clock::now();
-        player_.PlaySoundData(tone);
+        player_.PlaySoundData(Shared(tone));
         player_.PlaySoundFile(std::string(TOLLVANE_SOUND_DIR) + "/26.WAV");
         EXPECT_LT(Clock::now() - start, 50ms) << "a call waited";
         EXPECT_FALSE(player_.WaitUntilHandled());
     }
     ASSERT_EQ(StartServer(), 0);
-    ExpectWhole([&] { player_.PlaySoundData(tone); }, tone, "after the server came back");
+    ExpectWhole([&] { player_.PlaySoundData(Shared(tone)); }, tone, "after the server came back");
+}
+
+// The game plays one sound, loaded once, over and over: each play hands the server the sound's
+// own bytes, copied on the way by nobody but libpulse (into the memory it shares with the
+// server, with malloc), however long the sound.
+TEST_P(SoundServer, PlayingTheSameDataAgainCopiesNoneOfIt) {
+    // 60 s of sound, longer than the server takes: the first 4 MiB play.
+    const auto sound = Shared(Wav(60.0, kLow));
+    const std::size_t before = largeBytes;
+    for (int i = 0; i < 5; ++i) {
+        player_.PlaySoundData(sound);
+        ASSERT_TRUE(player_.WaitUntilHandled()) << "play " << i;
+    }
+    EXPECT_EQ(largeBytes - before, 0u) << "bytes copied in blocks of 1 MiB or more";
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SoundServer, testing::Values("pulseaudio", "pipewire"),
@@ -398,7 +447,7 @@ TEST(NoSoundServer, StaysSilentAndNeverWaits) {
     const std::string tone = Wav(0.2, kHigh);
     for (int i = 0; i < 5; ++i) {
         const auto start = Clock::now();
-        player.PlaySoundData(tone);
+        player.PlaySoundData(Shared(tone));
         player.PlaySoundFile(std::string(TOLLVANE_SOUND_DIR) + "/26.WAV");
         EXPECT_LT(Clock::now() - start, 50ms);
         EXPECT_FALSE(player.WaitUntilHandled());

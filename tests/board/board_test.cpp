@@ -3,12 +3,15 @@
 #include <QAccessibleInterface>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +29,8 @@ namespace {
 
 class BoardTest : public testing::Test {
   protected:
+    static constexpr const char* kDealSound = "the dealing sound's bytes";
+
     // Columns are played bottom to top, left to right: 2 up to King, a stock Ace, 2 up to King,
     // a stock Ace, 2 up to Queen.
     BoardTest() : deck_(DrawsFor(ChainDeal(nullptr).deck)) {}
@@ -33,6 +38,11 @@ class BoardTest : public testing::Test {
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
         services_.programFolder = folder_.path().toStdString();
+        ASSERT_TRUE(QDir(folder_.path()).mkpath(QStringLiteral("SOUND")));
+        QFile sound(folder_.filePath(QStringLiteral("SOUND/DEALSOFT.WAV")));
+        ASSERT_TRUE(sound.open(QIODevice::WriteOnly));
+        ASSERT_EQ(sound.write(kDealSound), qint64(std::strlen(kDealSound)));
+        sound.close();
         board_ = std::make_unique<frm_board>(services_, deck_);
         board_->Form_Load();
         board_->show();
@@ -171,6 +181,15 @@ TEST_F(BoardTest, AGameThroughTheMouse) {
     }
     EXPECT_EQ(Counter()->text(), QStringLiteral("0"));
     EXPECT_FALSE(Element(QStringLiteral("img_deck"))->isVisible());
+
+    // Two sounds for the deal, one for each move, the undo and each stock card: every one the
+    // bytes loaded at start, handed through to the player without a copy.
+    ASSERT_NE(vars().DealSound, nullptr);
+    EXPECT_EQ(*vars().DealSound, kDealSound);
+    EXPECT_EQ(player_.data_played.size(), 21u);
+    for (std::size_t i = 0; i < player_.data_played.size(); ++i) {
+        EXPECT_EQ(player_.data_played[i], vars().DealSound) << "sound " << i;
+    }
 }
 
 TEST_F(BoardTest, UndoButtonShowsTheHandAndTakesOnlyAClickThatEndsOnIt) {

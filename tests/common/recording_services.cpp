@@ -4,8 +4,8 @@
 
 namespace tollvane {
 
-void RecordingServices::PlaySoundData(const std::string& data) {
-    Record(ServiceCall::Kind::kSound, data, 0);
+void RecordingServices::PlaySoundData(std::shared_ptr<const std::string> data) {
+    Record(ServiceCall::Kind::kSound, std::move(data), 0);
 }
 
 void RecordingServices::Pause(float seconds) {
@@ -27,7 +27,8 @@ std::vector<ServiceCall::Kind> RecordingServices::Kinds() const {
     return kinds;
 }
 
-void RecordingServices::Record(ServiceCall::Kind kind, std::string sound, float seconds) {
+void RecordingServices::Record(ServiceCall::Kind kind, std::shared_ptr<const std::string> sound,
+                               float seconds) {
     ServiceCall call{kind, std::move(sound), seconds, {}, false};
     if (game != nullptr) {
         call.dealing = game->Dealing();

@@ -3,6 +3,7 @@
 // The test double of what the game needs from outside: it records every call in order.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace tollvane {
 struct ServiceCall {
     enum class Kind { kSound, kPause, kWin };
     Kind kind;
-    std::string sound;
+    std::shared_ptr<const std::string> sound;  // the very bytes handed over
     float seconds = 0;
     GameState state;  // as it was when the call was made (when recorded)
     bool dealing = false;
@@ -21,7 +22,7 @@ struct ServiceCall {
 
 class RecordingServices final : public GameServices {
   public:
-    void PlaySoundData(const std::string& data) override;
+    void PlaySoundData(std::shared_ptr<const std::string> data) override;
     void Pause(float seconds) override;
     void ShowWinWindow() override;
 
@@ -33,7 +34,7 @@ class RecordingServices final : public GameServices {
     std::vector<ServiceCall> calls;
 
   private:
-    void Record(ServiceCall::Kind kind, std::string sound, float seconds);
+    void Record(ServiceCall::Kind kind, std::shared_ptr<const std::string> sound, float seconds);
 };
 
 }  // namespace tollvane

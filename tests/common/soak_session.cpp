@@ -72,7 +72,10 @@ void SoakSession::Act() {
 
 void SoakSession::CheckCalls() const {
     for (const ServiceCall& call : services_.calls) {
-        Require(call.kind != Call::kSound || !call.sound.empty(), "sound played from empty data");
+        Require(call.kind != Call::kSound || (call.sound != nullptr && !call.sound->empty()),
+                "sound played from empty data");
+        Require(call.kind != Call::kSound || call.sound == vars_.DealSound,
+                "a sound played other bytes than the game's own");
         Require(call.kind != Call::kPause || call.seconds > 0, "a pause of no time");
     }
 }

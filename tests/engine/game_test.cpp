@@ -73,8 +73,10 @@ TEST(Deal, LaysOutTheBoardPausesThenTurnsTheFirstStockCard) {
     // Both sounds start before the first stock card shows; the second once it is counted.
     const ServiceCall& first = t.services.calls[1];
     const ServiceCall& second = t.services.calls[2];
-    EXPECT_EQ(first.sound, "deal");
-    EXPECT_EQ(second.sound, "deal");
+    ASSERT_NE(t.vars.DealSound, nullptr);
+    EXPECT_EQ(*t.vars.DealSound, "deal");
+    EXPECT_EQ(first.sound, t.vars.DealSound);
+    EXPECT_EQ(second.sound, t.vars.DealSound);
     EXPECT_EQ(first.state.vars.DeckPosition, 35);
     EXPECT_EQ(second.state.vars.DeckPosition, 36);
     EXPECT_EQ(second.state.vars.CardRank[36], RankOf(deck[36]));
@@ -435,6 +437,25 @@ TEST(Win, TheLastBoardCardWinsWithCardsLeftInTheStock) {
     t.game.img_deck_Click();
     EXPECT_EQ(t.game.State(), won);
     EXPECT_TRUE(t.services.calls.empty());
+}
+
+// However long the sound, a play costs no copy of it: the deal, a move, an undo and a stock card
+// all hand over the very bytes loaded at start-up.
+TEST(Sound, EveryPlayHandsOverTheLoadedBytesThemselves) {
+    const WinnableDeal deal = MakeWinningDeal();
+    Table t(deal.deck, "not a WAV, yet kept and handed over all the same");
+    const std::string* loaded = t.vars.DealSound.get();
+    t.game.mnu_deal_Click();
+    Play(t, deal, 0, 2);
+    t.game.img_undo_DragDrop();
+    t.game.img_deck_Click();
+    ASSERT_EQ(t.services.Kinds(), (Kinds{Kind::kPause, Kind::kSound, Kind::kSound, Kind::kSound,
+                                         Kind::kSound, Kind::kSound, Kind::kSound}));
+    for (std::size_t i = 1; i < t.services.calls.size(); ++i) {
+        EXPECT_EQ(t.services.calls[i].sound.get(), loaded) << "sound " << i;
+    }
+    EXPECT_EQ(t.vars.DealSound.get(), loaded);
+    EXPECT_EQ(*loaded, "not a WAV, yet kept and handed over all the same");
 }
 
 TEST(Sound, EmptyDealingSoundPlaysNothing) {

@@ -153,8 +153,7 @@ class Driver {
             "rules_chars=%lld about_chars=%lld deal_sound_bytes=%zu rss_after_10=%ld "
             "rss_at_end=%ld messages=%zu\n",
             mode_.c_str(), deals_, moves_, undos_, stock_, wins_, clicks_, rulesChars_, aboutChars_,
-            board_ ? board_->game().Vars().DealSound.size() : dealSoundBytes_, rss10_, rssEnd_,
-            messages.texts.size());
+            board_ ? DealSoundBytes() : dealSoundBytes_, rss10_, rssEnd_, messages.texts.size());
         for (const std::string& text : messages.texts) {
             std::printf("message: %s\n", text.c_str());
         }
@@ -162,7 +161,7 @@ class Driver {
 
     void Close() {
         if (board_) {
-            dealSoundBytes_ = board_->game().Vars().DealSound.size();
+            dealSoundBytes_ = DealSoundBytes();
         }
         board_.reset();
     }
@@ -171,6 +170,10 @@ class Driver {
     bool ExitedByMenu() const { return exitByMenu_; }
 
   private:
+    std::size_t DealSoundBytes() const {
+        const auto& sound = board_->game().Vars().DealSound;
+        return sound != nullptr ? sound->size() : 0;
+    }
     ImageElement* Element(const QString& name) {
         auto* element = board_->findChild<ImageElement*>(name);
         Require(element != nullptr, "no element " + name.toStdString());
