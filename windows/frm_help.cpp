@@ -59,7 +59,7 @@ class FrmHelp final : public ToolDialog {
         setTabOrder(btn_help4_, btn_help5_);
         setTabOrder(btn_help5_, btn_help0_);
 
-        OnFirstActivation(this, [this] { Form_Activate(); });
+        OnFirstShow(this, [this] { Form_Activate(); });
         Form_Load();
     }
 

@@ -25,7 +25,7 @@ class FrmWin final : public ToolDialog {
         btn_OK_->setDefault(false);
         connect(btn_OK_, &QPushButton::clicked, this, [this] { btn_OK_Click(); });
         picture_ = WindowPicture(QStringLiteral(":/windows/win.png"), this);
-        OnFirstActivation(this, [this] {
+        OnFirstShow(this, [this] {
             services_.sound.PlaySoundFile(services_.ProgramFile("SOUND/APPLAUS.WAV"));
         });
         Form_Load();

@@ -25,6 +25,11 @@ class ToolDialog : public QDialog {
 // return from a message box or another application, do not count.
 void OnFirstActivation(QWidget* window, std::function<void()> step);
 
+// Runs `step` when `window` is first shown. For a modal window whose showing must do its work
+// whether or not the window manager hands it the focus: some never do (no seat, focus-stealing
+// prevention), and a window waiting to be activated would stay empty or silent.
+void OnFirstShow(QWidget* window, std::function<void()> step);
+
 // A picture from the resources at its logical size, its @2x twin on high-DPI screens; null
 // when missing.
 QPixmap WindowPicture(const QString& path, const QWidget* window);

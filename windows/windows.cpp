@@ -14,16 +14,17 @@ namespace tollvane {
 
 namespace {
 
-class FirstActivation final : public QObject {
+// Runs a step once, at the first event of one type that its window receives.
+class FirstEvent final : public QObject {
   public:
-    FirstActivation(QWidget* window, std::function<void()> step)
-        : QObject(window), step_(std::move(step)) {
+    FirstEvent(QWidget* window, QEvent::Type type, std::function<void()> step)
+        : QObject(window), type_(type), step_(std::move(step)) {
         window->installEventFilter(this);
     }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::WindowActivate) {
+        if (event->type() == type_) {
             watched->removeEventFilter(this);
             step_();
         }
@@ -31,6 +32,7 @@ class FirstActivation final : public QObject {
     }
 
   private:
+    QEvent::Type type_;
     std::function<void()> step_;
 };
 
@@ -45,7 +47,11 @@ std::string WindowServices::ProgramFile(std::string_view relative) const {
 }
 
 void OnFirstActivation(QWidget* window, std::function<void()> step) {
-    new FirstActivation(window, std::move(step));
+    new FirstEvent(window, QEvent::WindowActivate, std::move(step));
+}
+
+void OnFirstShow(QWidget* window, std::function<void()> step) {
+    new FirstEvent(window, QEvent::Show, std::move(step));
 }
 
 void MakeToolWindow(QWidget* window) {

@@ -68,8 +68,15 @@ cleanup() {
         fi
         stop_pid "$APP_PID"
     fi
-    if [[ $status != 0 && -f $E2E_OUT/app.log ]]; then
-        sed 's/^/  game: /' "$E2E_OUT/app.log" >&2
+    if [[ $status != 0 ]]; then
+        # What every program and server said last, oldest log first: the failure's cause is
+        # usually in one of them, and the test's own output is all a CI run keeps.
+        local log
+        for log in $(ls -tr "$E2E_OUT"/*.log 2>/dev/null); do
+            [[ -s $log ]] || continue
+            printf -- '--- end of %s:\n' "${log##*/}" >&2
+            tail -n 25 "$log" | sed 's/^/  /' >&2
+        done
     fi
     local i
     for ((i = ${#background_pids[@]} - 1; i >= 0; i--)); do

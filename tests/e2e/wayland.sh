@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The game as a native Wayland client under weston. Weston's headless backend has no seat, so
-# nothing there is ever activated (no splash sound, no win window steps); the game is played
-# under weston's X11 backend on a private Xvfb instead, which gives weston a seat, and the
-# headless backend only shows that the splash comes up. Window sizes are read from weston's
+# nothing there is ever activated (the splash, which plays its sound on activation, stays
+# silent); the game is played under weston's X11 backend on a private Xvfb instead, which gives
+# weston a seat, and the headless backend only shows that the splash comes up. Window sizes are read from weston's
 # own scene graph (weston-debug), pictures with weston-screenshooter. The game is driven from
 # inside (tests/reliability's playthrough driver): Wayland lets no other client inject input.
 source "$(dirname "$0")/lib.sh"

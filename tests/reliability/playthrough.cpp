@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -205,15 +206,17 @@ class Driver {
         Require(broken.empty(), std::string(when) + ": " + broken);
     }
 
-    // Runs `act` on the modal window named `name` once it is active, from a timer that fires
-    // inside the window's own loop.
+    // Runs `act` on the modal window named `name` once it shows, from a timer that fires inside
+    // the window's own loop. Shown, not active: which window gets the focus is the window
+    // manager's call, and without one an X server now and then leaves it nowhere.
     static void WhenModal(const QString& name, std::function<void(QWidget*)> act) {
         auto* poll = new QTimer;
         poll->setInterval(5);
         auto deadline = std::make_shared<QDeadlineTimer>(30000);
         QObject::connect(poll, &QTimer::timeout, [poll, name, act, deadline] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (modal != nullptr && modal->objectName() == name && modal->isActiveWindow()) {
+            if (modal != nullptr && modal->objectName() == name &&
+                modal->windowHandle() != nullptr && modal->windowHandle()->isExposed()) {
                 poll->stop();
                 poll->deleteLater();
                 act(modal);

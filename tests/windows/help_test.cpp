@@ -87,6 +87,15 @@ TEST_P(HelpOpens, InTheTopicsViewWithOkFocusedSoEnterCloses) {
 
 INSTANTIATE_TEST_SUITE_P(Topics, HelpOpens, ::testing::Values(0, 1));
 
+TEST_P(HelpOpens, WithItsTextEvenWhenNeverActivated) {
+    NoWindowActivation neverActive;
+    Open(GetParam(), [&](QWidget* window) {
+        ExpectView(window, GetParam() == 1);
+        EXPECT_EQ(window->focusWidget(), Find<QPushButton>(window, "btn_help4"));
+        window->close();
+    });
+}
+
 TEST_F(Help, ButtonsSwitchViewsAndReadTheFileAnew) {
     Open(1, [&](QWidget* window) {
         Click(window, "btn_help0");

@@ -51,6 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 using WinWindow = WindowFixture;
 
+TEST_F(WinWindow, PlaysTheApplauseEvenWhenNeverActivated) {
+    NoWindowActivation neverActive;
+    WithModal([this] { ShowWinWindow(services); }, [](QWidget* window) { window->close(); });
+    EXPECT_EQ(sounds, std::vector<std::string>{services.ProgramFile("SOUND/APPLAUS.WAV")});
+}
+
 TEST_F(WinWindow, FittedWithItsButtonPlacedAndCentred) {
     WithModal([this] { ShowWinWindow(services); },
               [](QWidget* window) {

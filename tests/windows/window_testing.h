@@ -87,6 +87,21 @@ class WindowFixture : public ::testing::Test {
     WindowServices services{player, ProgramFolder()};
 };
 
+// While it lives, no window learns that it became active, as under a window manager that
+// never hands a new window the focus.
+class NoWindowActivation : public QObject {
+  public:
+    NoWindowActivation() { qApp->installEventFilter(this); }
+    ~NoWindowActivation() override { qApp->removeEventFilter(this); }
+    NoWindowActivation(const NoWindowActivation&) = delete;
+    NoWindowActivation& operator=(const NoWindowActivation&) = delete;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        return event->type() == QEvent::WindowActivate;
+    }
+};
+
 inline QPoint CentreOf(const QWidget* widget) {
     return widget->rect().center();
 }
