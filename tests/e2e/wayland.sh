@@ -2,9 +2,10 @@
 # The game as a native Wayland client under weston. Weston's headless backend has no seat, so
 # nothing there is ever activated (the splash, which plays its sound on activation, stays
 # silent); the game is played under weston's X11 backend on a private Xvfb instead, which gives
-# weston a seat, and the headless backend only shows that the splash comes up. Window sizes are read from weston's
-# own scene graph (weston-debug), pictures with weston-screenshooter. The game is driven from
-# inside (tests/reliability's playthrough driver): Wayland lets no other client inject input.
+# weston a seat, and the headless backend only shows that the splash comes up. Window sizes are
+# read from weston's own scene graph (weston-debug), pictures with weston-screenshooter. The game
+# is driven from inside (tests/reliability's playthrough driver): Wayland lets no other client
+# inject input.
 source "$(dirname "$0")/lib.sh"
 require_tools weston weston-debug weston-screenshooter
 
@@ -118,6 +119,9 @@ release
     fail "the game could not be played on Wayland: $(cat "$E2E_OUT/play.log")"
 grep -q 'wins=1' "$E2E_OUT/play.log" && grep -q 'messages=0' "$E2E_OUT/play.log" ||
     fail "the play-through did not win cleanly: $(cat "$E2E_OUT/play.log")"
+# The help window's text is there as soon as the window shows, whenever the compositor activates it.
+grep -q 'rules_chars=[1-9]' "$E2E_OUT/play.log" ||
+    fail "the help window showed no rules: $(cat "$E2E_OUT/play.log")"
 note "played on Wayland: $(cat "$E2E_OUT/play.log")"
 
 # Large fonts: only the message box, which stays until answered.
