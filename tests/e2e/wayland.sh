@@ -65,12 +65,28 @@ shoot() {
     mv "$dir"/*.png "$E2E_OUT/$1.png"
 }
 
-# expect_window TITLE W H: a window titled TITLE shows with that client size.
+# window_shows TITLE W H: a window titled TITLE (any title when TITLE is empty) has that client
+# size in the scene now.
+window_shows() {
+    client_sizes | awk -F'|' -v t="$1" -v s="$2 $3" '
+        (t == "" || $1 == t) && $2 == s { found = 1 }
+        END { exit !found }'
+}
+
+# expect_window TITLE W H: a window titled TITLE (or any) shows with that client size. The
+# driver says it holds as soon as Qt has shown the window; the compositor's scene follows a
+# moment later.
 expect_window() {
-    local sizes
-    sizes=$(client_sizes)
-    grep -qxF "$1|$2 $3" <<<"$sizes" || fail "no window '$1' of $2 x $3; there are: ${sizes//$'\n'/; }"
-    note "$1: $2 x $3"
+    wait_until 10 window_shows "$@" ||
+        fail "no window '$1' of $2 x $3; there are: $(client_sizes | tr '\n' ';')"
+    note "${1:-a window}: $2 x $3"
+}
+
+# board_in_scene: sets MENU_H once the scene holds the board, 605 wide with a menu bar above its
+# 405 high client area.
+board_in_scene() {
+    MENU_H=$(client_sizes | awk -F'[| ]' '$1 == "Tollvane" && $2 == 605 { print $3 - 405 }')
+    [[ -n $MENU_H ]] && ((MENU_H > 10 && MENU_H < 40))
 }
 
 # The splash under the headless backend: it comes up, at its size.
@@ -98,19 +114,19 @@ awk -v d="$diff" 'BEGIN { exit !(d < 0.02) }' || fail "the splash does not show 
 release
 
 hold deal-pause
-menu_h=$(client_sizes | awk -F'[| ]' '$1 == "Tollvane" && $2 == 605 { print $3 - 405 }')
-[[ -n $menu_h ]] && ((menu_h > 10 && menu_h < 40)) || fail "no board of 605 x 405 below a menu bar"
-expect_window Tollvane 605 $((405 + menu_h))
+wait_until 10 board_in_scene ||
+    fail "no board of 605 x 405 below a menu bar; there are: $(client_sizes | tr '\n' ';')"
+note "Tollvane: 605 x $((405 + MENU_H))"
 shoot board
 release
 
 hold help
-expect_window "$(client_sizes | awk -F'|' '$2 == "441 305" { print $1; exit }')" 441 305
+expect_window "" 441 305
 shoot help
 release
 
 hold applause
-expect_window "$(client_sizes | awk -F'|' '$2 == "309 131" { print $1; exit }')" 309 131
+expect_window "" 309 131
 shoot win
 release
 
