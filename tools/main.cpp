@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
         contact = args[i + 1];
         args.remove(i, 2);
     }
-    if (args.size() != 1) {
+    // An unknown option is a mistake, not a folder to fill with 138 files.
+    if (args.size() != 1 || args[0].startsWith(QLatin1Char('-'))) {
         std::fprintf(stderr, "usage: tollvane_assetgen [--contact SHEET.png] ASSETS_DIR\n");
         return 2;
     }
