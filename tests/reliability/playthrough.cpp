@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -206,17 +207,25 @@ class Driver {
         Require(broken.empty(), std::string(when) + ": " + broken);
     }
 
-    // Runs `act` on the modal window named `name` once it shows, from a timer that fires inside
-    // the window's own loop. Shown, not active: which window gets the focus is the window
-    // manager's call, and without one an X server now and then leaves it nowhere.
+    // Runs `act` on the modal window named `name` once it is up, from a timer that fires inside
+    // the window's own loop. Up means active, as a player finds it; or, since which window gets
+    // the focus is the window manager's call (without one an X server now and then leaves it
+    // nowhere), exposed for a second. Acting the moment a window is exposed is quicker than any
+    // player, and Qt 6.4's Wayland plugin was seen to crash closing a window that early.
     static void WhenModal(const QString& name, std::function<void(QWidget*)> act) {
         auto* poll = new QTimer;
         poll->setInterval(5);
         auto deadline = std::make_shared<QDeadlineTimer>(30000);
-        QObject::connect(poll, &QTimer::timeout, [poll, name, act, deadline] {
+        auto exposed = std::make_shared<QElapsedTimer>();
+        QObject::connect(poll, &QTimer::timeout, [poll, name, act, deadline, exposed] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (modal != nullptr && modal->objectName() == name &&
-                modal->windowHandle() != nullptr && modal->windowHandle()->isExposed()) {
+            const bool shown = modal != nullptr && modal->objectName() == name &&
+                               modal->windowHandle() != nullptr &&
+                               modal->windowHandle()->isExposed();
+            if (shown && !exposed->isValid()) {
+                exposed->start();
+            }
+            if (shown && (modal->isActiveWindow() || exposed->hasExpired(1000))) {
                 poll->stop();
                 poll->deleteLater();
                 act(modal);
