@@ -215,27 +215,27 @@ class Driver {
     static void WhenModal(const QString& name, std::function<void(QWidget*)> act) {
         auto* poll = new QTimer;
         poll->setInterval(5);
-        auto deadline = std::make_shared<QDeadlineTimer>(30000);
-        auto exposed = std::make_shared<QElapsedTimer>();
-        QObject::connect(poll, &QTimer::timeout, [poll, name, act, deadline, exposed] {
+        auto check = [poll, name, act, deadline = QDeadlineTimer(30000),
+                      exposed = QElapsedTimer()]() mutable {
             QWidget* modal = QApplication::activeModalWidget();
             const bool shown = modal != nullptr && modal->objectName() == name &&
                                modal->windowHandle() != nullptr &&
                                modal->windowHandle()->isExposed();
-            if (shown && !exposed->isValid()) {
-                exposed->start();
+            if (shown && !exposed.isValid()) {
+                exposed.start();
             }
-            if (shown && (modal->isActiveWindow() || exposed->hasExpired(1000))) {
+            if (shown && (modal->isActiveWindow() || exposed.hasExpired(1000))) {
                 poll->stop();
                 poll->deleteLater();
                 act(modal);
-            } else if (deadline->hasExpired()) {
+            } else if (deadline.hasExpired()) {
                 poll->stop();
                 poll->deleteLater();
                 std::fprintf(stderr, "playthrough: %s never came up\n", qPrintable(name));
                 std::_Exit(1);
             }
-        });
+        };
+        QObject::connect(poll, &QTimer::timeout, std::move(check));
         poll->start();
     }
 
