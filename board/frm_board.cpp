@@ -8,9 +8,9 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 
+#include "board/board_focus.h"
 #include "board/board_geometry.h"
 #include "board/focus_mark.h"
 #include "board/image_element.h"
@@ -43,6 +43,19 @@ class BoardSurface final : public QWidget {
 
 QString SlotName(std::int16_t slot) {
     return QStringLiteral("img_row1_%1").arg(slot);
+}
+
+Arrow ArrowOf(int key) {
+    switch (key) {
+        case Qt::Key_Left:
+            return Arrow::Left;
+        case Qt::Key_Right:
+            return Arrow::Right;
+        case Qt::Key_Up:
+            return Arrow::Up;
+        default:
+            return Arrow::Down;
+    }
 }
 
 }  // namespace
@@ -184,22 +197,28 @@ void frm_board::SyncImage(ImageElement* element, const ImageModel& model) {
 void frm_board::SyncFromModel() {
     const BoardModel& board = game_.Board();
     syncing_ = true;
-    // The focus moves before anything is hidden or disabled, so that it goes where play leads
-    // and not where Qt would send it.
-    ImageElement* focused = FocusedElement();
-    if (focused != nullptr && !TakesClick(focused, board)) {
-        if (ImageElement* next = Replacement(focused, board)) {
-            SyncImage(next, *ModelOf(next, board));  // Qt gives no focus to a disabled widget
-            next->setFocus(Qt::OtherFocusReason);
-        } else {
-            surface_->setFocus(Qt::OtherFocusReason);
+    // During the deal's pause nothing reacts; the focus and the elements' states wait for its
+    // end, so that a new deal keeps the focus where the player had it.
+    if (!game_.Dealing()) {
+        // The focus moves before anything is hidden or disabled, so that it goes where play
+        // leads and not where Qt would send it.
+        const std::optional<BoardElement> focused = FocusedElement();
+        if (focused && !game_.Reacts(*focused)) {
+            if (const std::optional<BoardElement> next =
+                    Replacement(game_, *focused, shown_ ? *shown_ : board)) {
+                ImageElement* widget = WidgetOf(*next);
+                SyncImage(widget, ModelOf(*next, board));  // Qt gives no focus to a disabled widget
+                widget->setFocus(Qt::OtherFocusReason);
+            } else {
+                surface_->setFocus(Qt::OtherFocusReason);
+            }
         }
+        for (std::int16_t s = 1; s <= kSlotCount; ++s) {
+            img_row1_[s]->SetReacts(game_.Reacts(BoardElement::Slot(s)));
+        }
+        img_deck_->SetReacts(game_.Reacts(BoardElement::Stock()));
+        img_undo_->SetReacts(game_.Reacts(BoardElement::Undo()));
     }
-    for (std::int16_t s = 1; s <= kSlotCount; ++s) {
-        img_row1_[s]->SetReacts(TakesClick(img_row1_[s], board));
-    }
-    img_deck_->SetReacts(TakesClick(img_deck_, board));
-    img_undo_->SetReacts(TakesClick(img_undo_, board));
 
     if (shown_ != board) {
         // Everything is drawn the first time; after that only what changed.
@@ -248,171 +267,54 @@ void frm_board::UpdateAccessibleNames() {
                                    : QStringLiteral("Discard pile: ") + top);
 }
 
-std::int16_t frm_board::SlotOf(const QWidget* element) const {
-    const auto at = std::find(img_row1_.begin() + 1, img_row1_.end(), element);
-    return at == img_row1_.end() ? 0 : static_cast<std::int16_t>(at - img_row1_.begin());
+std::optional<BoardElement> frm_board::ElementOf(const QWidget* widget) const {
+    if (widget == img_deck_) {
+        return BoardElement::Stock();
+    }
+    if (widget == img_undo_) {
+        return BoardElement::Undo();
+    }
+    const auto at = std::find(img_row1_.begin() + 1, img_row1_.end(), widget);
+    if (at == img_row1_.end()) {
+        return std::nullopt;
+    }
+    return BoardElement::Slot(static_cast<std::int16_t>(at - img_row1_.begin()));
 }
 
-const ImageModel* frm_board::ModelOf(const ImageElement* element, const BoardModel& board) const {
-    if (element == img_deck_) {
-        return &board.img_deck;
+ImageElement* frm_board::WidgetOf(BoardElement element) const {
+    switch (element.kind) {
+        case BoardElement::Kind::Stock:
+            return img_deck_;
+        case BoardElement::Kind::Undo:
+            return img_undo_;
+        case BoardElement::Kind::Slot:
+            break;
     }
-    if (element == img_undo_) {
-        return &board.img_undo;
-    }
-    const std::int16_t slot = SlotOf(element);
-    return slot == 0 ? nullptr : &board.img_row1[slot];
+    return img_row1_[element.slot];
 }
 
-bool frm_board::TakesClick(const ImageElement* element, const BoardModel& board) const {
-    const ImageModel* model = ModelOf(element, board);
-    if (model == nullptr || game_.Vars().GameOver != kFalse || !model->visible || !model->enabled) {
-        return false;
+const ImageModel& frm_board::ModelOf(BoardElement element, const BoardModel& board) {
+    switch (element.kind) {
+        case BoardElement::Kind::Stock:
+            return board.img_deck;
+        case BoardElement::Kind::Undo:
+            return board.img_undo;
+        case BoardElement::Kind::Slot:
+            break;
     }
-    // An empty place takes a click, but nothing can come of it.
-    return SlotOf(element) == 0 || model->picture > 0;
+    return board.img_row1[element.slot];
 }
 
-ImageElement* frm_board::FocusedElement() const {
-    QWidget* focus = focusWidget();
-    if (focus == img_deck_ || focus == img_undo_) {
-        return static_cast<ImageElement*>(focus);
-    }
-    const std::int16_t slot = SlotOf(focus);
-    return slot == 0 ? nullptr : img_row1_[slot];
-}
-
-namespace {
-
-// The free card of each column, at most one, by column.
-std::array<ImageElement*, kColumnCount + 1> FreeCards(
-    const std::array<ImageElement*, kSlotCount + 1>& slots) {
-    std::array<ImageElement*, kColumnCount + 1> free{};
-    for (std::int16_t s = 1; s <= kSlotCount; ++s) {
-        if (slots[s]->Reacts()) {
-            free[ColumnOf(s)] = slots[s];
-        }
-    }
-    return free;
-}
-
-int CentreX(const QWidget* element) {
-    return element->geometry().center().x();
-}
-
-// The candidate whose middle lies nearest `x` across the board; the left one on a tie.
-ImageElement* NearestTo(int x, const std::vector<ImageElement*>& candidates) {
-    ImageElement* best = nullptr;
-    for (ImageElement* candidate : candidates) {
-        if (best == nullptr || std::abs(CentreX(candidate) - x) < std::abs(CentreX(best) - x)) {
-            best = candidate;
-        }
-    }
-    return best;
-}
-
-}  // namespace
-
-std::vector<ImageElement*> frm_board::FocusOrder() const {
-    std::vector<ImageElement*> order;
-    for (ImageElement* card : FreeCards(img_row1_)) {
-        if (card != nullptr) {
-            order.push_back(card);
-        }
-    }
-    for (ImageElement* element : {img_deck_, img_undo_}) {
-        if (element->Reacts()) {
-            order.push_back(element);
-        }
-    }
-    return order;
-}
-
-ImageElement* frm_board::Neighbour(ImageElement* from, int key) const {
-    std::vector<ImageElement*> cards;
-    std::vector<ImageElement*> lower;  // the stock row
-    for (ImageElement* element : FocusOrder()) {
-        (element == img_deck_ || element == img_undo_ ? lower : cards).push_back(element);
-    }
-    const bool onCards = std::find(cards.begin(), cards.end(), from) != cards.end();
-    std::vector<ImageElement*>& row = onCards ? cards : lower;
-    const auto at = std::find(row.begin(), row.end(), from);
-    switch (key) {
-        case Qt::Key_Left:
-            return at != row.begin() && at != row.end() ? *(at - 1) : nullptr;
-        case Qt::Key_Right:
-            return at != row.end() && at + 1 != row.end() ? *(at + 1) : nullptr;
-        case Qt::Key_Up:
-            return onCards ? nullptr : NearestTo(CentreX(from), cards);
-        case Qt::Key_Down:
-            return onCards ? NearestTo(CentreX(from), lower) : nullptr;
-        default:
-            return nullptr;
-    }
-}
-
-ImageElement* frm_board::Replacement(ImageElement* lost, const BoardModel& board) const {
-    std::array<ImageElement*, kColumnCount + 1> free{};
-    std::vector<ImageElement*> cards;
-    for (std::int16_t s = 1; s <= kSlotCount; ++s) {
-        if (TakesClick(img_row1_[s], board)) {
-            free[ColumnOf(s)] = img_row1_[s];
-        }
-    }
-    for (ImageElement* card : free) {
-        if (card != nullptr) {
-            cards.push_back(card);
-        }
-    }
-    std::vector<ImageElement*> lower;
-    for (ImageElement* element : {img_deck_, img_undo_}) {
-        if (TakesClick(element, board)) {
-            lower.push_back(element);
-        }
-    }
-    if (const std::int16_t slot = SlotOf(lost); slot != 0) {
-        // The card the move uncovered (or put back), else the nearest column's, rightwards first.
-        const int column = ColumnOf(slot);
-        for (int distance = 0; distance < kColumnCount; ++distance) {
-            for (int c : {column + distance, column - distance}) {
-                if (c >= 1 && c <= kColumnCount && free[c] != nullptr) {
-                    return free[c];
-                }
-            }
-        }
-        return lower.empty() ? nullptr : lower.front();
-    }
-    // From the stock row: a card that has just come back (an undo), else the nearest card.
-    for (std::int16_t s = 1; s <= kSlotCount; ++s) {
-        if (shown_ && !shown_->img_row1[s].visible && board.img_row1[s].visible &&
-            TakesClick(img_row1_[s], board)) {
-            return img_row1_[s];
-        }
-    }
-    if (ImageElement* card = NearestTo(CentreX(lost), cards)) {
-        return card;
-    }
-    lower.erase(std::remove(lower.begin(), lower.end(), lost), lower.end());
-    return lower.empty() ? nullptr : lower.front();
+std::optional<BoardElement> frm_board::FocusedElement() const {
+    return ElementOf(focusWidget());
 }
 
 bool frm_board::focusNextPrevChild(bool next) {
-    if (syncing_) {
-        return true;
+    if (!syncing_) {
+        if (const std::optional<BoardElement> to = NextInOrder(game_, FocusedElement(), next)) {
+            FocusByKey(*to, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        }
     }
-    const std::vector<ImageElement*> order = FocusOrder();
-    if (order.empty()) {
-        return true;
-    }
-    const auto at = std::find(order.begin(), order.end(), FocusedElement());
-    std::size_t index = 0;
-    if (at == order.end()) {
-        index = next ? 0 : order.size() - 1;
-    } else {
-        const auto i = static_cast<std::size_t>(at - order.begin());
-        index = next ? (i + 1) % order.size() : (i + order.size() - 1) % order.size();
-    }
-    FocusByKey(order[index], next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 
@@ -427,16 +329,9 @@ void frm_board::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Right:
         case Qt::Key_Up:
         case Qt::Key_Down: {
-            ImageElement* from = FocusedElement();
-            ImageElement* to = nullptr;
-            if (from == nullptr) {
-                const std::vector<ImageElement*> order = FocusOrder();
-                to = order.empty() ? nullptr : order.front();
-            } else {
-                to = Neighbour(from, event->key());
-            }
-            if (to != nullptr) {
-                FocusByKey(to, Qt::OtherFocusReason);
+            if (const std::optional<BoardElement> to =
+                    Neighbour(game_, FocusedElement(), ArrowOf(event->key()))) {
+                FocusByKey(*to, Qt::OtherFocusReason);
             }
             event->accept();
             return;
@@ -445,9 +340,10 @@ void frm_board::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             // Held down, the key would turn the whole stock.
-            if (ImageElement* element = FocusedElement(); element && !event->isAutoRepeat()) {
-                if (element->onClick) {
-                    element->onClick();
+            if (const std::optional<BoardElement> element = FocusedElement();
+                element && !event->isAutoRepeat()) {
+                if (ImageElement* widget = WidgetOf(*element); widget->onClick) {
+                    widget->onClick();
                 }
             }
             event->accept();
@@ -465,16 +361,16 @@ bool frm_board::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void frm_board::FocusByKey(ImageElement* element, Qt::FocusReason reason) {
-    element->setFocus(reason);
+void frm_board::FocusByKey(BoardElement element, Qt::FocusReason reason) {
+    WidgetOf(element)->setFocus(reason);
     keyboardFocus_ = true;
     UpdateFocusMark();
 }
 
 void frm_board::UpdateFocusMark() {
-    ImageElement* focused = FocusedElement();
-    focusMark_->Mark(keyboardFocus_ && focused != nullptr && focused->isVisible() ? focused
-                                                                                  : nullptr);
+    const std::optional<BoardElement> focused = FocusedElement();
+    ImageElement* widget = focused ? WidgetOf(*focused) : nullptr;
+    focusMark_->Mark(keyboardFocus_ && widget != nullptr && widget->isVisible() ? widget : nullptr);
 }
 
 void frm_board::mnu_deal_Click() {

@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "board/picture_set.h"
 #include "engine/game.h"
@@ -47,8 +46,8 @@ class frm_board final : public QMainWindow, private GameServices {
     void SyncFromModel();
 
   protected:
-    // The board's own keyboard play: Tab and Shift+Tab in board order, arrows by place, Space
-    // and Enter click.
+    // The board's own keyboard play (board_focus.h): Tab and Shift+Tab in board order, arrows
+    // by place, Space and Enter click.
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,14 +61,11 @@ class frm_board final : public QMainWindow, private GameServices {
     void BuildMenus();
     void SyncImage(ImageElement* element, const ImageModel& model);
     void UpdateAccessibleNames();
-    std::int16_t SlotOf(const QWidget* element) const;  // 0: not a slot
-    const ImageModel* ModelOf(const ImageElement* element, const BoardModel& board) const;
-    bool TakesClick(const ImageElement* element, const BoardModel& board) const;
-    ImageElement* FocusedElement() const;
-    std::vector<ImageElement*> FocusOrder() const;
-    ImageElement* Neighbour(ImageElement* from, int key) const;
-    ImageElement* Replacement(ImageElement* lost, const BoardModel& board) const;
-    void FocusByKey(ImageElement* element, Qt::FocusReason reason);
+    std::optional<BoardElement> ElementOf(const QWidget* widget) const;
+    ImageElement* WidgetOf(BoardElement element) const;
+    static const ImageModel& ModelOf(BoardElement element, const BoardModel& board);
+    std::optional<BoardElement> FocusedElement() const;
+    void FocusByKey(BoardElement element, Qt::FocusReason reason);
     void UpdateFocusMark();
 
     const WindowServices& services_;

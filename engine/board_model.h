@@ -38,6 +38,20 @@ struct ImageModel {
     friend bool operator==(const ImageModel&, const ImageModel&) = default;
 };
 
+// An element of the board that a press can reach: a slot (1..35), the stock or the undo button.
+struct BoardElement {
+    enum class Kind : std::uint8_t { Slot, Stock, Undo };
+    Kind kind = Kind::Slot;
+    std::int16_t slot = 0;  // 1..35 for a slot, else 0
+
+    static constexpr BoardElement Slot(std::int16_t s) { return {Kind::Slot, s}; }
+    static constexpr BoardElement Stock() { return {Kind::Stock, 0}; }
+    static constexpr BoardElement Undo() { return {Kind::Undo, 0}; }
+    bool IsSlot() const { return kind == Kind::Slot; }
+
+    friend bool operator==(const BoardElement&, const BoardElement&) = default;
+};
+
 struct BoardModel {
     std::array<ImageModel, kSlotCount + 1> img_row1{};  // [1..35]; [0] unused
     ImageModel img_deck;

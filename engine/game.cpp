@@ -23,8 +23,29 @@ void Game::mnu_deal_Click() {
     DealOuterCards();
 }
 
+bool Game::Reacts(BoardElement element) const {
+    if (dealing_) {
+        return false;
+    }
+    switch (element.kind) {
+        case BoardElement::Kind::Stock:
+            return !IsTrue(vars_.GameOver) && vars_.DeckPosition < vars_.DeckSize;
+        case BoardElement::Kind::Undo:
+            return board_.img_undo.visible && !IsTrue(vars_.GameOver);
+        case BoardElement::Kind::Slot: {
+            if (element.slot < 1 || element.slot > kSlotCount) {
+                return false;
+            }
+            // A slot's click does not look at GameOver: no card lies on the board then.
+            const ImageModel& slot = board_.img_row1[element.slot];
+            return slot.visible && slot.enabled && slot.picture > 0;
+        }
+    }
+    return false;
+}
+
 void Game::img_deck_Click() {
-    if (dealing_ || IsTrue(vars_.GameOver) || vars_.DeckPosition >= vars_.DeckSize) {
+    if (!Reacts(BoardElement::Stock())) {
         return;
     }
     board_.img_undo.visible = false;
@@ -33,11 +54,7 @@ void Game::img_deck_Click() {
 }
 
 void Game::img_row1_Click(std::int16_t Index) {
-    if (dealing_ || Index < 1 || Index > kSlotCount) {
-        return;
-    }
-    const ImageModel& slot = board_.img_row1[Index];
-    if (!slot.visible || !slot.enabled) {
+    if (!Reacts(BoardElement::Slot(Index))) {
         return;
     }
     AddToDiscard(Index);
@@ -45,7 +62,7 @@ void Game::img_row1_Click(std::int16_t Index) {
 }
 
 void Game::img_undo_DragDrop() {
-    if (dealing_ || !board_.img_undo.visible || IsTrue(vars_.GameOver)) {
+    if (!Reacts(BoardElement::Undo())) {
         return;
     }
     Undo(vars_.UndoSlot);

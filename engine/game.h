@@ -53,8 +53,8 @@ class Game {
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    // Player events. Each does nothing while a deal is under way, and a click on a hidden or
-    // disabled element does nothing, as the window would not deliver it.
+    // Player events. The element's own events do nothing unless `Reacts` says they would act;
+    // a deal does nothing while a deal is under way.
     void mnu_deal_Click();
     void img_deck_Click();
     void img_row1_Click(std::int16_t Index);
@@ -80,6 +80,13 @@ class Game {
 
     // True while DealOuterCards runs, its pause included.
     bool Dealing() const { return dealing_; }
+
+    // Whether a press on `element` would act now: never during a deal's pause; the stock while a
+    // game is in progress and cards are left; a slot while it shows a card that is visible and
+    // enabled (the rules' uncovered card, whatever the pile shows); the undo button while it is
+    // shown and the game is in progress. The window's enabled, focus and accessible states ask
+    // this, as do the events above.
+    bool Reacts(BoardElement element) const;
 
     const GameState& State() const { return state_; }
     const BoardModel& Board() const { return state_.board; }

@@ -220,6 +220,11 @@ void SoakSession::ClickDuringDeal() {
                 game_.Board().img_dealt.picture == kNoPicture,
             "the deal's pause comes after the layout");
     const std::size_t calls = services_.calls.size();
+    Require(!game_.Reacts(BoardElement::Stock()) && !game_.Reacts(BoardElement::Undo()),
+            "the stock row reacts during the deal's pause");
+    for (std::int16_t s = 1; s <= kSlotCount; ++s) {
+        Require(!game_.Reacts(BoardElement::Slot(s)), "a card reacts during the deal's pause");
+    }
     for (int n = Roll(4); n > 0; --n) {
         const GameState before = game_.State();
         switch (Roll(4)) {
@@ -248,6 +253,17 @@ void SoakSession::ClickDuringDeal() {
 // place (on the board, on the pile, or in the stock).
 void SoakSession::CheckModel() {
     const BoardModel& board = game_.Board();
+    // What would react to a press, against the model: the stock while it has cards in a game,
+    // the undo button while a move can be taken back, the uncovered cards.
+    Require(game_.Reacts(BoardElement::Stock()) == (in_game_ && next_stock_ <= kCardCount),
+            "the stock reacts");
+    Require(game_.Reacts(BoardElement::Undo()) == (in_game_ && before_move_.has_value()),
+            "the undo button reacts");
+    for (std::int16_t s = 1; s <= kSlotCount; ++s) {
+        if (game_.Reacts(BoardElement::Slot(s)) != (dealt_ && Uncovered(s))) {
+            throw SoakViolation("slot " + std::to_string(s) + " reacts");
+        }
+    }
     if (!dealt_) {
         Require(vars_.GameOver == kTrue, "a game in progress before the first deal");
         return;
