@@ -1,6 +1,7 @@
 #include "support/program_folder.h"
 
-#include <QCoreApplication>
+#include <sys/auxv.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -15,20 +16,29 @@ std::string WithoutTrailingSeparators(std::string folder) {
     return folder;
 }
 
-std::string ExecutableFolder() {
+}  // namespace
+
+std::string ExecutableFolder(const char* self_link) {
     std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path exe = std::filesystem::read_symlink(self_link, error);
     if (!error && exe.is_absolute()) {
         return WithoutTrailingSeparators(exe.parent_path().string());
     }
-    // Without /proc, Qt resolves the executable's links itself.
-    return WithoutTrailingSeparators(QCoreApplication::applicationDirPath().toStdString());
+    // Without /proc: the path the program was started by, as the kernel passed it. It is resolved
+    // against the working folder, which has not changed yet when the folder is first asked for.
+    const auto* started_as = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    if (started_as == nullptr || *started_as == '\0') {
+        return {};
+    }
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(started_as, error);
+    if (error) {
+        return {};
+    }
+    return WithoutTrailingSeparators(resolved.parent_path().string());
 }
 
-}  // namespace
-
 std::string ProgramFolder() {
-    static const std::string folder = ExecutableFolder();
+    static const std::string folder = ExecutableFolder("/proc/self/exe");
     return folder;
 }
 

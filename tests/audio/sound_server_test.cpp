@@ -41,7 +41,8 @@ std::atomic<std::size_t> largeBytes{0};
 }  // namespace
 }  // namespace tollvane
 
-void* operator new(std::size_t size) {
+// Out of line: once gcc inlines them it sees new's blocks released with free and warns.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     if (size >= tollvane::kLargeBlock) {
         tollvane::largeBytes += size;
     }
@@ -51,11 +52,11 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
-void operator delete(void* block) noexcept {
+[[gnu::noinline]] void operator delete(void* block) noexcept {
     std::free(block);
 }
 
-void operator delete(void* block, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept {
     std::free(block);
 }
 

@@ -14,6 +14,15 @@ TEST(ProgramFolder, IsTheFolderThatReallyHoldsTheProgram) {
     EXPECT_NE(folder.back(), '/');
 }
 
+// Run through a link too (see CMakeLists.txt): without /proc the start path's links are resolved.
+TEST(ProgramFolder, IsFoundWithoutProc) {
+    const std::string expected = std::filesystem::canonical(TOLLVANE_TEST_BINARY_DIR).string();
+    for (const char* self_link : {"/proc/self/exe", "/nonexistent/proc/self/exe", ""}) {
+        SCOPED_TRACE(self_link);
+        EXPECT_EQ(ExecutableFolder(self_link), expected);
+    }
+}
+
 TEST(ProgramFolder, JoinsRelativeNamesWithOneSeparator) {
     const struct {
         const char* folder;
