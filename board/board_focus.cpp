@@ -103,8 +103,7 @@ std::optional<BoardElement> Neighbour(const Game& game, std::optional<BoardEleme
         case Arrow::Left:
             return at != row.begin() && at != row.end() ? std::optional(*(at - 1)) : std::nullopt;
         case Arrow::Right:
-            return at != row.end() && at + 1 != row.end() ? std::optional(*(at + 1))
-                                                           : std::nullopt;
+            return at != row.end() && at + 1 != row.end() ? std::optional(*(at + 1)) : std::nullopt;
         case Arrow::Up:
             return onCards ? std::nullopt : NearestTo(CentreX(*from), cards);
         case Arrow::Down:

@@ -83,10 +83,10 @@ TEST(BoardFocus, FreeCardsAndTabOrderFollowWhatReacts) {
         std::vector<BoardElement> order;
     };
     const Row rows[] = {
-        {"5 5 5 5 5 5 5 S", {Slot(5), Slot(10), Slot(15), Slot(20), Slot(25), Slot(30), Slot(35),
-                             kStock}},
-        {"4 0 5 1 5 5 2 S U", {Slot(4), Slot(15), Slot(16), Slot(25), Slot(30), Slot(32), kStock,
-                               kUndo}},
+        {"5 5 5 5 5 5 5 S",
+         {Slot(5), Slot(10), Slot(15), Slot(20), Slot(25), Slot(30), Slot(35), kStock}},
+        {"4 0 5 1 5 5 2 S U",
+         {Slot(4), Slot(15), Slot(16), Slot(25), Slot(30), Slot(32), kStock, kUndo}},
         {"0 0 0 0 0 0 3 U", {Slot(33), kUndo}},
         {"0 0 0 0 0 0 0", {}},
     };
@@ -200,12 +200,14 @@ TEST(BoardFocus, ALostFocusGoesWherePlayLeads) {
         {"5 5 1 5 5 5 5 S", "5 5 0 5 5 5 5 S U", Slot(11), Slot(20),
          "a column empties: rightwards on a tie"},
         {"5 5 1 0 5 5 5 S", "5 5 0 0 5 5 5 S U", Slot(11), Slot(10), "the nearest column, left"},
-        {"1 0 0 0 0 0 5 S", "0 0 0 0 0 0 5 S U", Slot(1), Slot(35), "the far column, not the stock"},
+        {"1 0 0 0 0 0 5 S", "0 0 0 0 0 0 5 S U", Slot(1), Slot(35),
+         "the far column, not the stock"},
         {"0 0 0 0 0 0 1 S", "0 0 0 0 0 0 0 S U", Slot(31), kStock, "no card left: the stock row"},
         {"0 0 0 0 0 0 1", "0 0 0 0 0 0 0", Slot(31), std::nullopt, "nothing left"},
         {"5 5 5 5 5 5 5 S", "5 5 5 5 5 5 5", kStock, Slot(20), "the last stock card: nearest card"},
         {"0 0 0 0 0 0 0 S U", "0 0 0 0 0 0 0 U", kStock, kUndo, "no card: the undo button"},
-        {"4 5 5 5 5 5 5 S U", "5 5 5 5 5 5 5 S", kUndo, Slot(5), "an undo: the card that came back"},
+        {"4 5 5 5 5 5 5 S U", "5 5 5 5 5 5 5 S", kUndo, Slot(5),
+         "an undo: the card that came back"},
         {"5 5 5 5 5 4 5 S U", "5 5 5 5 5 5 5 S", kUndo, Slot(30), "wherever it came back"},
     };
     for (const Row& row : rows) {
