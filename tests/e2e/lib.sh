@@ -267,6 +267,16 @@ menu_command() {
     xdotool key "$3"
 }
 
+# input_handled WINDOW: returns once the game has handled every input sent to WINDOW before.
+# It handles X events in order, so a menu that opens on a key sent after them has seen them all.
+window_count_is() { (($(window_count) == $1)); }
+input_handled() {
+    local before
+    before=$(window_count)
+    menu_command "$1" f Escape
+    wait_until 5 window_count_is "$before" || fail "the menu opened to check input stays open"
+}
+
 shot() {
     import -window "$1" "$E2E_OUT/$2.png"
     echo "$E2E_OUT/$2.png"

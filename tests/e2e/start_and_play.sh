@@ -58,7 +58,7 @@ sleep 0.5
 window_gone "$SPLASH" && fail "a click beside the arrow closed the splash"
 [[ $(windows_ever_managed) == "$SPLASH" ]] || fail "another window mapped while the splash showed"
 
-splash_sound_over() {
+sound_over() {
     local mark
     mark=$(heard_mark)
     sleep 0.2
@@ -87,7 +87,7 @@ read -r r g b < <(pixels "$start" "300,$((MENU_H - 1))")
 note "client area 605x405 below a $MENU_H px menu bar; background, empty slots, the stock's back, \"52\""
 
 # Let the splash's sound end, so that whatever is heard from here on is the deal's.
-wait_until 10 splash_sound_over || fail "the splash's sound never ended"
+wait_until 10 sound_over || fail "the splash's sound never ended"
 mark=$(heard_mark)
 deal
 wait_until 5 heard_something_since "$mark" || fail "the deal played no sound"
@@ -99,7 +99,7 @@ faces=$(classify "$dealt_shot" $(all_slot_points) | grep -c '^face$' || true)
 note "Deal: 35 cards, the stock, the discard pile and \"16\" show"
 
 stock_x=${STOCK_POINT%,*} stock_y=$((${STOCK_POINT#*,} + MENU_H))
-sleep 0.3
+wait_until 5 sound_over || fail "the deal's sound never ended"
 mark=$(heard_mark)
 for turn in $(seq 1 16); do
     before=$(pile_picture)
@@ -113,7 +113,7 @@ stock_gone() { [[ $(what_is stock-16 "$STOCK_POINT") == background ]]; }
 wait_until 5 stock_gone || fail "the stock still shows after sixteen cards"
 before=$(pile_picture)
 click "$BOARD" "$stock_x" "$stock_y"
-sleep 0.3
+input_handled "$BOARD"
 [[ $(pile_picture) == "$before" ]] || fail "a click where the stock was turned a card"
 note "sixteen stock clicks turned sixteen cards and the stock disappeared"
 # Each card turned played the short dealing sound (under 0.1 s), none of the long ones (a second
@@ -134,7 +134,7 @@ for round in $(seq 0 16); do
         p=$(bottom_point "$c")
         click "$BOARD" "${p%,*}" $((${p#*,} + MENU_H))
     done
-    sleep 0.2
+    input_handled "$BOARD"
     after=$(board_shot round-$round-played)
     if [[ $(classify "$after" "$UNDO_POINT") == dark ]]; then
         undo_shown=1
