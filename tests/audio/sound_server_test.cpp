@@ -287,7 +287,10 @@ class SoundServer : public testing::TestWithParam<const char*> {
                 .c_str());
     }
     void StopServer() {
-        std::system((std::string(TOLLVANE_SERVER_SCRIPT) + " stop '" + runtime_ + "'").c_str());
+        const std::string stop = std::string(TOLLVANE_SERVER_SCRIPT) + " stop '" + runtime_ + "'";
+        if (std::system(stop.c_str()) != 0) {
+            ADD_FAILURE() << "the private " << GetParam() << " did not stop cleanly";
+        }
     }
 
     // Plays `wav` and checks that it arrived whole: as long and as loud as the file says. A

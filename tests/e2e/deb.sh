@@ -4,7 +4,7 @@
 # release, and nothing that Debian's lintian reports as an error or a warning.
 source "$(dirname "$0")/lib.sh"
 : "${E2E_BUILD_DIR:?E2E_BUILD_DIR names the build folder to package}"
-require_tools cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian file
+require_tools cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian file hardening-check cmp
 
 cpack --config "$E2E_BUILD_DIR/CPackConfig.cmake" -B "$E2E_OUT" >"$E2E_OUT/cpack.log" 2>&1 ||
     { cat "$E2E_OUT/cpack.log"; fail "cpack failed"; }
@@ -61,3 +61,16 @@ note "changelog, package and AppStream release agree: $version of $date"
 lintian --display-info --fail-on error,warning "$deb" >"$E2E_OUT/lintian.log" 2>&1 ||
     { cat "$E2E_OUT/lintian.log"; fail "lintian reports errors or warnings, or did not run"; }
 note "lintian reports no error and no warning; $(grep -c '^I: ' "$E2E_OUT/lintian.log") informational tags"
+
+# Debian's hardening on the packaged program. Control-flow protection is not in Debian 12's set,
+# and gold, which links the program, drops the note that would record it.
+hardening-check --nocfprotection "$unpacked/usr/lib/tollvane/tollvane" >"$E2E_OUT/hardening.log" 2>&1 ||
+    { cat "$E2E_OUT/hardening.log"; fail "hardening-check finds protections missing"; }
+note "hardening-check: $(grep -c ': yes' "$E2E_OUT/hardening.log") protections found, none missing"
+
+# The same build packaged again, later, gives the same bytes.
+sleep 1
+cpack --config "$E2E_BUILD_DIR/CPackConfig.cmake" -B "$E2E_OUT/again" >"$E2E_OUT/cpack-again.log" 2>&1 ||
+    { cat "$E2E_OUT/cpack-again.log"; fail "the second cpack failed"; }
+cmp "$deb" "$E2E_OUT/again/$(basename "$deb")" || fail "packaging twice gave two different .deb files"
+note "packaged twice: the same $(stat -c %s "$deb") bytes, sha256 $(sha256sum <"$deb" | cut -c1-16)"
