@@ -19,7 +19,8 @@ using UrlOpener = std::function<bool(const QUrl&)>;
 // The desktop's own opener.
 bool OpenInBrowser(const QUrl& url);
 
-// What the windows take from outside. Each window keeps a copy, so the player must outlive them.
+// What the windows take from outside. The board keeps a reference, the help and win windows a
+// copy; the sound player they name must outlive them all.
 struct WindowServices {
     SoundPlayer& sound;
     std::string programFolder;  // holds the texts and the SOUND folder
