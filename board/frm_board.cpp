@@ -384,16 +384,16 @@ void frm_board::mnu_exit_Click() {
 
 void frm_board::mnu_rules_Click() {
     game_.SetHelpTopic(0);
-    ShowHelpWindow(services_, game_.Vars().HelpTopic);
+    ShowHelpWindow(services_, game_.Vars().HelpTopic, this);
 }
 
 void frm_board::mnu_example_Click() {
-    ShowExampleWindow();
+    ShowExampleWindow(this);
 }
 
 void frm_board::mnu_about_Click() {
     game_.SetHelpTopic(1);
-    ShowHelpWindow(services_, game_.Vars().HelpTopic);
+    ShowHelpWindow(services_, game_.Vars().HelpTopic, this);
 }
 
 void frm_board::PlaySoundData(std::shared_ptr<const std::string> sound) {
@@ -407,7 +407,7 @@ void frm_board::Pause(float seconds) {
 
 void frm_board::ShowWinWindow() {
     SyncFromModel();
-    tollvane::ShowWinWindow(services_);
+    tollvane::ShowWinWindow(services_, this);
 }
 
 }  // namespace tollvane

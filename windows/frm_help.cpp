@@ -19,8 +19,8 @@ namespace {
 
 class FrmHelp final : public ToolDialog {
   public:
-    FrmHelp(WindowServices services, std::int16_t helpTopic)
-        : services_(std::move(services)), HelpTopic_(helpTopic) {
+    FrmHelp(WindowServices services, std::int16_t helpTopic, QWidget* board)
+        : ToolDialog(board), services_(std::move(services)), HelpTopic_(helpTopic) {
         setObjectName(QStringLiteral("frm_help"));
         setWindowTitle(QStringLiteral("Quillmark - Help"));
 
@@ -179,8 +179,8 @@ class FrmHelp final : public ToolDialog {
 
 }  // namespace
 
-void ShowHelpWindow(const WindowServices& services, std::int16_t HelpTopic) {
-    FrmHelp window(services, HelpTopic);
+void ShowHelpWindow(const WindowServices& services, std::int16_t HelpTopic, QWidget* board) {
+    FrmHelp window(services, HelpTopic, board);
     window.exec();
 }
 

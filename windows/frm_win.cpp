@@ -13,7 +13,8 @@ namespace {
 
 class FrmWin final : public ToolDialog {
   public:
-    explicit FrmWin(WindowServices services) : services_(std::move(services)) {
+    FrmWin(WindowServices services, QWidget* board)
+        : ToolDialog(board), services_(std::move(services)) {
         setObjectName(QStringLiteral("frm_win"));
         setWindowTitle(kProgramTitle);
         // The words are part of the picture; screen readers read this instead.
@@ -54,8 +55,8 @@ class FrmWin final : public ToolDialog {
 
 }  // namespace
 
-void ShowWinWindow(const WindowServices& services) {
-    FrmWin window(services);
+void ShowWinWindow(const WindowServices& services, QWidget* board) {
+    FrmWin window(services, board);
     window.exec();
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 class ScrollerForm final : public ToolDialog {
   public:
-    ScrollerForm() {
+    explicit ScrollerForm(QWidget* board) : ToolDialog(board) {
         setObjectName(QStringLiteral("ScrollerForm"));
         setWindowTitle(QStringLiteral("Example"));
         setFixedSize(349, 316);
@@ -108,8 +108,8 @@ class ScrollerForm final : public ToolDialog {
 
 }  // namespace
 
-void ShowExampleWindow() {
-    ScrollerForm window;
+void ShowExampleWindow(QWidget* board) {
+    ScrollerForm window(board);
     window.exec();
 }
 

@@ -12,10 +12,11 @@ namespace tollvane {
 // Small caption with a close button only, no minimise or maximise, no taskbar button.
 void MakeToolWindow(QWidget* window);
 
-// A modal tool window without a cancel button: Escape does nothing.
+// A modal tool window without a cancel button: Escape does nothing. With a board it is
+// transient for the board (kept above it; Wayland is told through the parent).
 class ToolDialog : public QDialog {
   public:
-    ToolDialog() { MakeToolWindow(this); }
+    explicit ToolDialog(QWidget* board) : QDialog(board) { MakeToolWindow(this); }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

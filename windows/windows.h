@@ -32,10 +32,12 @@ struct WindowServices {
     std::string ProgramFile(std::string_view relative) const;
 };
 
-// Each opens its window afresh, modally (no owner), and returns once it has been closed.
-void ShowWinWindow(const WindowServices& services);
-void ShowHelpWindow(const WindowServices& services, std::int16_t HelpTopic);  // 0 rules, 1 about
-void ShowExampleWindow();
+// Each opens its window afresh, modally, and returns once it has been closed. The window is
+// transient for `board` when given, so that no desktop can bury it under the board it blocks.
+void ShowWinWindow(const WindowServices& services, QWidget* board = nullptr);
+void ShowHelpWindow(const WindowServices& services, std::int16_t HelpTopic,  // 0 rules, 1 about
+                    QWidget* board = nullptr);
+void ShowExampleWindow(QWidget* board = nullptr);
 
 // The maker's web site, opened from the help window's link.
 inline const QUrl kMakerSite{QStringLiteral("https://quillmark.example/")};

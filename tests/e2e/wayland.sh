@@ -89,6 +89,34 @@ board_in_scene() {
     [[ -n $MENU_H ]] && ((MENU_H > 10 && MENU_H < 40))
 }
 
+# toplevels LOG: "TITLE|W H|wl_surface@N|PARENT TITLE|PARENT W H" for each top-level window that
+# a client's protocol log (WAYLAND_DEBUG) titles, in that order; W H is its smallest size.
+toplevels() {
+    awk '
+        function id(s) { match(s, /@[0-9]+/); return substr(s, RSTART + 1, RLENGTH - 1) }
+        / -> xdg_wm_base@[0-9]+\.get_xdg_surface\(/ { split($0, a, "new id "); surf[id(a[2])] = id(substr(a[2], index(a[2], ",")))
+        }
+        / -> xdg_surface@[0-9]+\.get_toplevel\(/ { n = id(substr($0, index($0, "new id"))); of[n] = surf[id($0)]; parent[n] = ""; size[n] = ""; title[n] = "" }
+        / -> xdg_toplevel@[0-9]+\.set_parent\(/ { parent[id($0)] = id(substr($0, index($0, "(")))
+        }
+        / -> xdg_toplevel@[0-9]+\.set_min_size\(/ { n = id($0); s = substr($0, index($0, "(") + 1); sub(/\).*/, "", s); sub(/, /, " ", s); size[n] = s }
+        / -> xdg_toplevel@[0-9]+\.set_title\(/ {
+            n = id($0); t = substr($0, index($0, "(\"") + 2); sub(/"\)$/, "", t); title[n] = t
+            p = parent[n]
+            print t "|" size[n] "|wl_surface@" of[n] "|" (p == "" ? "" : title[p]) "|" (p == "" ? "" : size[p])
+        }' "$1"
+}
+
+# expect_owned_by_board LOG TITLE WIDTH: the client told the compositor that its window TITLE
+# of that width is transient for the board (605 wide), the window it blocks.
+expect_owned_by_board() {
+    toplevels "$1" | awk -F'|' -v t="$2" -v w="$3" '
+        $1 == t && $2 ~ ("^" w " ") && $4 == "Tollvane" && $5 ~ /^605 / { found = 1 }
+        END { exit !found }' ||
+        fail "the '$2' window is not transient for the board: $(toplevels "$1" | tr '\n' ';')"
+    note "$2: set_parent with the board"
+}
+
 # The splash under the headless backend: it comes up, at its size.
 start_weston headless
 hold splash
@@ -120,25 +148,52 @@ note "Tollvane: 605 x $((405 + MENU_H))"
 shoot board
 release
 
-hold help
+WAYLAND_DEBUG=1 hold help
 expect_window "" 441 305
 shoot help
+expect_owned_by_board "$E2E_OUT/hold-help.log" "Quillmark - Help" 441
+# A click on the board it blocks: weston stacks a window above its parent, so the help window
+# stays in front instead of vanishing behind a board that answers nothing. Weston's X11 backend
+# follows the pointer by its moves inside its window: leaving the window and coming back in
+# gives it the true position, so its window is moved off the screen's corner first.
+weston_window=$(sed -n 's/.*x11 output .*window id \([0-9]*\).*/\1/p' "$E2E_OUT/weston-x11.log")
+read -r bx by < <(scene | awk "/top-level window 'Tollvane'/ { f = 1 } f && /position: \(/ { gsub(/[(),]/, \" \"); print \$2, \$3; exit }")
+board_surface=$(toplevels "$E2E_OUT/hold-help.log" | awk -F'|' '$1 == "Tollvane" && $2 ~ /^605 / { s = $3 } END { print s }')
+xdotool windowmove --sync "$weston_window" 1 1 mousemove --sync 0 0 sleep 0.2 \
+    mousemove --sync $((1 + bx + 60)) $((1 + by + 150)) sleep 0.2 click 1
+# The press reached the board, as the client itself was told.
+board_pressed() {
+    awk -v s="$board_surface" '
+        /wl_pointer@[0-9]+\.enter\(/ { on = index($0, s ",") > 0 }
+        /wl_pointer@[0-9]+\.button\(.*, 272, 1\)/ && on { found = 1 }
+        END { exit !found }' "$E2E_OUT/hold-help.log"
+}
+wait_until 5 board_pressed || fail "the click at the board ($bx, $by + 60, 150) did not reach it"
+top=$(scene | grep -m1 'top-level window' | grep -o "top-level window '[^']*'")
+[[ $top == *"Quillmark - Help"* ]] || fail "after a click on the board the front window is: $top"
+shoot help-after-board-click
+note "help window still in front after a click on the board"
 release
 
-hold applause
+WAYLAND_DEBUG=1 hold applause
 expect_window "" 309 131
 shoot win
+expect_owned_by_board "$E2E_OUT/hold-applause.log" Tollvane 309
 release
 
 # A whole game: deal, moves, an undo, a win, both help texts, the example, Exit.
-"$playthrough" --folder "$E2E_RUNTIME_DIR" --mode play >"$E2E_OUT/play.log" 2>&1 ||
-    fail "the game could not be played on Wayland: $(cat "$E2E_OUT/play.log")"
+# Its protocol log shows the example window's parent, which no hold reaches.
+WAYLAND_DEBUG=1 "$playthrough" --folder "$E2E_RUNTIME_DIR" --mode play >"$E2E_OUT/play.log" \
+    2>"$E2E_OUT/play-protocol.log" ||
+    fail "the game could not be played on Wayland: $(cat "$E2E_OUT/play.log")" \
+        "$(grep -v '^\[' "$E2E_OUT/play-protocol.log" | tail -n 20)"
 grep -q 'wins=1' "$E2E_OUT/play.log" && grep -q 'messages=0' "$E2E_OUT/play.log" ||
     fail "the play-through did not win cleanly: $(cat "$E2E_OUT/play.log")"
 # The help window's text is there as soon as the window shows, whenever the compositor activates it.
 grep -q 'rules_chars=[1-9]' "$E2E_OUT/play.log" ||
     fail "the help window showed no rules: $(cat "$E2E_OUT/play.log")"
 note "played on Wayland: $(cat "$E2E_OUT/play.log")"
+expect_owned_by_board "$E2E_OUT/play-protocol.log" Example 349
 
 # Large fonts: only the message box, which stays until answered.
 QT_FONT_DPI=120 "$E2E_RUNTIME_DIR/tollvane" >"$E2E_OUT/large-fonts.log" 2>&1 &

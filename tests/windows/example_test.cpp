@@ -40,10 +40,14 @@ struct Viewer {
     int ViewportHeight() const { return picture->parentWidget()->height(); }
 };
 
+void ShowWithoutBoard() {
+    ShowExampleWindow();
+}
+
 using Example = WindowFixture;
 
 TEST_F(Example, ScrollRangeAndStepsComeFromTheLayout) {
-    WithModal(ShowExampleWindow, [](QWidget* window) {
+    WithModal(ShowWithoutBoard, [](QWidget* window) {
         EXPECT_EQ(window->windowTitle(), QStringLiteral("Example"));
         EXPECT_EQ(window->size(), QSize(349, 316));
         const Viewer v(window);
@@ -65,7 +69,7 @@ TEST_F(Example, ScrollRangeAndStepsComeFromTheLayout) {
 }
 
 TEST_F(Example, ArrowTrackAndBottomEnd) {
-    WithModal(ShowExampleWindow, [](QWidget* window) {
+    WithModal(ShowWithoutBoard, [](QWidget* window) {
         const Viewer v(window);
         ASSERT_TRUE(v.bar && v.picture);
         ClickPart(v.bar, QStyle::SC_ScrollBarAddLine);
@@ -85,7 +89,7 @@ TEST_F(Example, ArrowTrackAndBottomEnd) {
 }
 
 TEST_F(Example, PictureFollowsTheThumbWhileDragging) {
-    WithModal(ShowExampleWindow, [](QWidget* window) {
+    WithModal(ShowWithoutBoard, [](QWidget* window) {
         const Viewer v(window);
         ASSERT_TRUE(v.bar && v.picture);
         const QPoint grab = PartOf(v.bar, QStyle::SC_ScrollBarSlider).center();

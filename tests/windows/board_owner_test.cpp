@@ -1,0 +1,56 @@
+#include <QWindow>
+
+#include "tests/windows/window_testing.h"
+
+namespace tollvane {
+namespace {
+
+struct OwnedWindow {
+    const char* name;
+    std::function<void(const WindowServices&, QWidget* board)> show;
+};
+
+void PrintTo(const OwnedWindow& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OwnedByTheBoard : public WindowFixture, public ::testing::WithParamInterface<OwnedWindow> {};
+
+// Transient for the board, so that a click on the blocked board cannot bury it; still a modal
+// tool window, placed where it is without a board (centred on the screen, not over the board).
+TEST_P(OwnedByTheBoard, TransientForTheBoardAndPlacedAsWithout) {
+    QPoint alone;
+    WithModal([&] { GetParam().show(services, nullptr); },
+              [&](QWidget* window) {
+                  alone = window->pos();
+                  EXPECT_EQ(window->windowHandle()->transientParent(), nullptr);
+                  window->close();
+              });
+    QWidget board;
+    board.setWindowTitle(QStringLiteral("board"));
+    board.setGeometry(20, 30, 200, 100);
+    board.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+    WithModal([&] { GetParam().show(services, &board); },
+              [&](QWidget* window) {
+                  ASSERT_NE(window->windowHandle(), nullptr);
+                  EXPECT_EQ(window->windowHandle()->transientParent(), board.windowHandle());
+                  EXPECT_EQ(window->windowType(), Qt::Tool);
+                  EXPECT_TRUE(window->isModal());
+                  EXPECT_EQ(window->pos(), alone);
+                  window->close();
+              });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, OwnedByTheBoard,
+    ::testing::Values(OwnedWindow{"Help", [](const WindowServices& s,
+                                             QWidget* board) { ShowHelpWindow(s, 0, board); }},
+                      OwnedWindow{"Example", [](const WindowServices&,
+                                                QWidget* board) { ShowExampleWindow(board); }},
+                      OwnedWindow{"Win", [](const WindowServices& s,
+                                            QWidget* board) { ShowWinWindow(s, board); }}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace tollvane
