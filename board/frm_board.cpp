@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -147,16 +148,30 @@ void frm_board::BuildMenus() {
     const auto separator = [](QMenu* menu, const char* name) {
         menu->addSeparator()->setObjectName(QString::fromLatin1(name));
     };
+    // Orca says the first item a menu opens on, never the menu: the menu's name and that item
+    // are said once the menu has opened.
+    const auto sayWhenOpened = [this](QMenu* menu, const QString& name) {
+        menu->setAccessibleName(name);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu, name] {
+            QTimer::singleShot(0, menu, [this, menu, name] {
+                const QAction* item = menu->activeAction();
+                QString said = name + QStringLiteral(" menu");
+                if (item != nullptr) {
+                    said += QStringLiteral(", ") + item->text().remove(QLatin1Char('&'));
+                }
+                announcer_->Say(said);
+            });
+        });
+    };
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnu_file"));
-    // Said when the menu opens; the caption is the menu bar's, not the open menu's.
-    file->setAccessibleName(QStringLiteral("File"));
+    sayWhenOpened(file, QStringLiteral("File"));
     add(file, "mnu_deal", QStringLiteral("&Deal"), &frm_board::mnu_deal_Click);
     separator(file, "mnu_sep_1");
     add(file, "mnu_exit", QStringLiteral("&Exit"), &frm_board::mnu_exit_Click);
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnu_help"));
-    help->setAccessibleName(QStringLiteral("Help"));
+    sayWhenOpened(help, QStringLiteral("Help"));
     add(help, "mnu_rules", QStringLiteral("&Rules"), &frm_board::mnu_rules_Click);
     separator(help, "mnu_sep2");
     add(help, "mnu_example", QStringLiteral("&Example"), &frm_board::mnu_example_Click);
