@@ -7,11 +7,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
+#include "board/announcer.h"
 #include "board/board_focus.h"
 #include "board/board_geometry.h"
+#include "board/board_speech.h"
 #include "board/focus_mark.h"
 #include "board/image_element.h"
 #include "support/file_loading.h"
@@ -84,16 +87,20 @@ void frm_board::BuildElements() {
     const auto makeSlot = [this](std::int16_t s) {
         auto* slot = new ImageElement(SlotName(s), surface_);
         slot->onClick = [this, s] {
-            game_.img_row1_Click(s);
-            SyncFromModel();
+            const bool reacts = game_.Reacts(BoardElement::Slot(s));
+            Act([this, s] { game_.img_row1_Click(s); },
+                [this, s, reacts](const BoardModel& before) {
+                    return reacts ? CardResult(game_, before, s) : "";
+                });
         };
         img_row1_[s] = slot;
     };
     makeSlot(1);
     img_deck_ = new ImageElement(QStringLiteral("img_deck"), surface_);
     img_deck_->onClick = [this] {
-        game_.img_deck_Click();
-        SyncFromModel();
+        const bool reacts = game_.Reacts(BoardElement::Stock());
+        Act([this] { game_.img_deck_Click(); },
+            [this, reacts](const BoardModel&) { return reacts ? StockResult(game_) : ""; });
     };
     img_dealt_ = new ImageElement(QStringLiteral("img_dealt"), surface_);
     for (std::int16_t s = 2; s <= kSlotCount; ++s) {
@@ -116,10 +123,14 @@ void frm_board::BuildElements() {
     img_undo_->setToolTip(QStringLiteral("Undo last move"));
     img_undo_->setAccessibleName(QStringLiteral("Undo last move"));
     img_undo_->onClick = [this] {
-        game_.img_undo_DragDrop();
-        SyncFromModel();
+        const bool reacts = game_.Reacts(BoardElement::Undo());
+        Act([this] { game_.img_undo_DragDrop(); },
+            [this, reacts](const BoardModel& before) {
+                return reacts ? UndoResult(game_, before) : "";
+            });
     };
     focusMark_ = new FocusMark(surface_);
+    announcer_ = new Announcer(this);
     surface_->installEventFilter(this);
     for (QObject* child : surface_->children()) {
         child->installEventFilter(this);
@@ -132,18 +143,35 @@ void frm_board::BuildMenus() {
     const auto add = [this](QMenu* menu, const char* name, const QString& caption, auto handler) {
         QAction* action = menu->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, handler);
+        connect(action, &QAction::triggered, this, [this, handler] { MenuCommand(handler); });
     };
     const auto separator = [](QMenu* menu, const char* name) {
         menu->addSeparator()->setObjectName(QString::fromLatin1(name));
     };
+    // Orca says the first item a menu opens on, never the menu: the menu's name and that item
+    // are said once the menu has opened.
+    const auto sayWhenOpened = [this](QMenu* menu, const QString& name) {
+        menu->setAccessibleName(name);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu, name] {
+            QTimer::singleShot(0, menu, [this, menu, name] {
+                const QAction* item = menu->activeAction();
+                QString said = name + QStringLiteral(" menu");
+                if (item != nullptr) {
+                    said += QStringLiteral(", ") + item->text().remove(QLatin1Char('&'));
+                }
+                announcer_->Say(said);
+            });
+        });
+    };
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnu_file"));
+    sayWhenOpened(file, QStringLiteral("File"));
     add(file, "mnu_deal", QStringLiteral("&Deal"), &frm_board::mnu_deal_Click);
     separator(file, "mnu_sep_1");
     add(file, "mnu_exit", QStringLiteral("&Exit"), &frm_board::mnu_exit_Click);
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnu_help"));
+    sayWhenOpened(help, QStringLiteral("Help"));
     add(help, "mnu_rules", QStringLiteral("&Rules"), &frm_board::mnu_rules_Click);
     separator(help, "mnu_sep2");
     add(help, "mnu_example", QStringLiteral("&Example"), &frm_board::mnu_example_Click);
@@ -197,6 +225,8 @@ void frm_board::SyncImage(ImageElement* element, const ImageModel& model) {
 void frm_board::SyncFromModel() {
     const BoardModel& board = game_.Board();
     syncing_ = true;
+    // Before the focus moves: a screen reader reads the new element's texts as it gets it.
+    UpdateAccessibleTexts();
     // During the deal's pause nothing reacts; the focus and the elements' states wait for its
     // end, so that a new deal keeps the focus where the player had it.
     if (!game_.Dealing()) {
@@ -239,32 +269,58 @@ void frm_board::SyncFromModel() {
             lbl_counter_->setText(QString::fromStdString(board.lbl_counter));
         }
         shown_ = board;
-        UpdateAccessibleNames();
     }
     syncing_ = false;
     UpdateFocusMark();
 }
 
-void frm_board::UpdateAccessibleNames() {
-    // A name is set only when it changes: every setting is announced as a change.
-    const auto name = [](QWidget* element, const QString& text) {
-        if (element->accessibleName() != text) {
-            element->setAccessibleName(text);
+void frm_board::UpdateAccessibleTexts() {
+    // A text is set only when it changes: every setting is announced as a change.
+    const auto set = [](QWidget* element, const std::string& name, const std::string& description) {
+        const QString n = QString::fromStdString(name);
+        const QString d = QString::fromStdString(description);
+        if (element->accessibleName() != n) {
+            element->setAccessibleName(n);
+        }
+        if (element->accessibleDescription() != d) {
+            element->setAccessibleDescription(d);
         }
     };
-    const auto cardText = [](std::int16_t picture) {
-        return picture > 0 ? QString::fromStdString(CardName(picture)) : QString();
-    };
+    const BoardModel& board = game_.Board();
     for (std::int16_t s = 1; s <= kSlotCount; ++s) {
-        const QString card = cardText(shown_->img_row1[s].picture);
-        name(img_row1_[s], card.isEmpty() ? QStringLiteral("Empty place") : card);
+        const std::int16_t picture = board.img_row1[s].picture;
+        set(img_row1_[s], picture > 0 ? CardName(picture) : "Empty place",
+            SlotDescription(game_, s));
     }
-    const QString count = QString::fromStdString(shown_->lbl_counter);
-    name(img_deck_, count == QStringLiteral("1") ? QStringLiteral("Stock, 1 card")
-                                                 : QStringLiteral("Stock, %1 cards").arg(count));
-    const QString top = cardText(shown_->img_dealt.picture);
-    name(img_dealt_, top.isEmpty() ? QStringLiteral("Discard pile: empty")
-                                   : QStringLiteral("Discard pile: ") + top);
+    set(img_deck_, StockName(game_), PileDescription(game_));
+    set(img_dealt_, PileName(game_), "");
+    set(img_undo_, "Undo last move", PileDescription(game_));
+}
+
+void frm_board::Act(const std::function<void()>& action,
+                    std::function<std::string(const BoardModel& before)> result) {
+    const BoardModel before = game_.Board();
+    // A press during the deal's pause must not take the deal's result with it.
+    std::function<std::string()> outer = std::exchange(
+        pendingResult_, [result = std::move(result), before] { return result(before); });
+    action();
+    SyncFromModel();
+    SayPendingResult();
+    pendingResult_ = std::move(outer);
+}
+
+void frm_board::SayPendingResult() {
+    if (pendingResult_) {
+        const std::string phrase = pendingResult_();
+        pendingResult_ = nullptr;
+        announcer_->Say(QString::fromStdString(phrase));
+    }
+}
+
+void frm_board::MenuCommand(void (frm_board::*command)()) {
+    if (!BlockedByModalWindow(this)) {
+        (this->*command)();
+    }
 }
 
 std::optional<BoardElement> frm_board::ElementOf(const QWidget* widget) const {
@@ -374,8 +430,11 @@ void frm_board::UpdateFocusMark() {
 }
 
 void frm_board::mnu_deal_Click() {
-    game_.mnu_deal_Click();
-    SyncFromModel();
+    if (game_.Dealing()) {
+        return;  // the deal under way says its own result
+    }
+    Act([this] { game_.mnu_deal_Click(); },
+        [this](const BoardModel&) { return DealResult(game_); });
 }
 
 void frm_board::mnu_exit_Click() {
@@ -407,6 +466,7 @@ void frm_board::Pause(float seconds) {
 
 void frm_board::ShowWinWindow() {
     SyncFromModel();
+    SayPendingResult();
     tollvane::ShowWinWindow(services_, this);
 }
 

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,8 +15,9 @@
 class QLabel;
 
 namespace tollvane {
+class Announcer;
 class FocusMark;
-}
+}  // namespace tollvane
 
 namespace tollvane {
 
@@ -60,7 +62,15 @@ class frm_board final : public QMainWindow, private GameServices {
     void BuildElements();
     void BuildMenus();
     void SyncImage(ImageElement* element, const ImageModel& model);
-    void UpdateAccessibleNames();
+    void UpdateAccessibleTexts();
+    // Runs a player's action and then says its result; `result` reads the game afterwards and
+    // the board as it was before.
+    void Act(const std::function<void()>& action,
+             std::function<std::string(const BoardModel& before)> result);
+    void SayPendingResult();
+    // A command from the menus, unless a modal window has the program (a screen reader can
+    // trigger a menu item past it).
+    void MenuCommand(void (frm_board::*command)());
     std::optional<BoardElement> ElementOf(const QWidget* widget) const;
     ImageElement* WidgetOf(BoardElement element) const;
     static const ImageModel& ModelOf(BoardElement element, const BoardModel& board);
@@ -80,6 +90,9 @@ class frm_board final : public QMainWindow, private GameServices {
     ImageElement* img_undo_ = nullptr;
     QLabel* lbl_counter_ = nullptr;
     FocusMark* focusMark_ = nullptr;
+    Announcer* announcer_ = nullptr;
+    // The result of the action under way, said once it is done or before the win window shows.
+    std::function<std::string()> pendingResult_;
     bool keyboardFocus_ = false;  // a key moved the focus since the last mouse press
     bool syncing_ = false;
     std::optional<BoardModel> shown_;  // what the elements show, to repaint only what changed

@@ -1,6 +1,8 @@
 #include "widgets/click_label.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -57,6 +59,11 @@ void InstallAccessibleFactory() {
 
 }  // namespace
 
+bool BlockedByModalWindow(const QWidget* widget) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal != nullptr && modal != widget->window();
+}
+
 ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent) {
     InstallAccessibleFactory();
 }
@@ -70,7 +77,7 @@ ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(parent) {
 
 void ClickLabel::Press() {
     QTimer::singleShot(0, this, [this] {
-        if (isEnabled() && isVisible() && onClick) {
+        if (isEnabled() && isVisible() && !BlockedByModalWindow(this) && onClick) {
             onClick();
         }
     });
@@ -91,6 +98,20 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (rect().contains(event->position().toPoint()) && onClick) {
         onClick();
     }
+}
+
+void ClickLabel::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool click = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!clickByKeys || !click) {
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat() &&
+        onClick) {
+        onClick();
+    }
+    event->accept();
 }
 
 }  // namespace tollvane

@@ -1,3 +1,4 @@
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -51,6 +52,10 @@ class FrmHelp final : public ToolDialog {
         linkPalette.setColor(QPalette::WindowText, QColor(0, 0, 255));
         lbl_url_->setPalette(linkPalette);
         lbl_url_->onClick = [this] { lbl_url_DragDrop(); };
+        // Reached with Tab after the buttons, pressed with Space or Enter; it draws no focus
+        // frame, so a mouse player sees it as before.
+        lbl_url_->setFocusPolicy(Qt::TabFocus);
+        lbl_url_->clickByKeys = true;
 
         btn_help0_ = MakeButton(0, QStringLiteral("Rules"));
         btn_help5_ = MakeButton(5, QStringLiteral("About"));
@@ -58,6 +63,7 @@ class FrmHelp final : public ToolDialog {
         setTabOrder(txt_help_, btn_help4_);
         setTabOrder(btn_help4_, btn_help5_);
         setTabOrder(btn_help5_, btn_help0_);
+        setTabOrder(btn_help0_, lbl_url_);
 
         OnFirstShow(this, [this] { Form_Activate(); });
         Form_Load();
@@ -67,6 +73,21 @@ class FrmHelp final : public ToolDialog {
         const std::string text = ReadWholeFile(services_.ProgramFile(name));
         txt_help_->setPlainText(
             QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        const bool alone = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && alone) {
+            auto* button = qobject_cast<QPushButton*>(focusWidget());
+            if (button != nullptr && !event->isAutoRepeat()) {
+                button->click();
+            }
+            event->accept();
+            return;
+        }
+        ToolDialog::keyPressEvent(event);
     }
 
   private:
@@ -83,6 +104,9 @@ class FrmHelp final : public ToolDialog {
     QPushButton* MakeButton(std::int16_t index, const QString& caption) {
         auto* button = new QPushButton(caption, this);
         button->setObjectName(QStringLiteral("btn_help%1").arg(index));
+        // No button is the default, not even while it has the focus: Enter presses the focused
+        // button only (keyPressEvent), and does nothing in the text.
+        button->setAutoDefault(false);
         button->setDefault(false);
         connect(button, &QPushButton::clicked, this, [this, index] { btn_help_Click(index); });
         return button;

@@ -43,6 +43,10 @@ class FrmSplash final : public QWidget {
         Image1_->setObjectName(QStringLiteral("Image1"));
         Image1_->setAccessibleName(QStringLiteral("Start"));
         Image1_->onClick = [this] { Image1_DragDrop(); };
+        // The arrow holds the focus, so that a screen reader says what Enter does; it draws no
+        // focus frame.
+        Image1_->setFocusPolicy(Qt::StrongFocus);
+        Image1_->setFocus();
         picture_ = WindowPicture(QStringLiteral(":/windows/splash.png"), this);
         OnFirstActivation(
             this, [this] { services_.sound.PlaySoundFile(services_.ProgramFile("SOUND/26.WAV")); });
@@ -71,10 +75,12 @@ class FrmSplash final : public QWidget {
         painter.drawPixmap(0, 0, picture_);
     }
 
-    // Without a mouse the arrow cannot be clicked: Enter or Space does what the click does.
+    // Without a mouse the arrow cannot be clicked: Enter or Space alone does what the click
+    // does; with a modifier held they are some other command, not this one.
     void keyPressEvent(QKeyEvent* event) override {
         const int key = event->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        const bool alone = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && alone) {
             Image1_DragDrop();
         }
     }

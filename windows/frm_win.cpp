@@ -1,3 +1,4 @@
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <utility>
@@ -25,6 +26,8 @@ class FrmWin final : public ToolDialog {
         btn_OK_->setAutoDefault(true);
         btn_OK_->setDefault(false);
         connect(btn_OK_, &QPushButton::clicked, this, [this] { btn_OK_Click(); });
+        // The Enter that played the winning card, held down, repeats into this window.
+        btn_OK_->installEventFilter(this);
         picture_ = WindowPicture(QStringLiteral(":/windows/win.png"), this);
         OnFirstShow(this, [this] {
             services_.sound.PlaySoundFile(services_.ProgramFile("SOUND/APPLAUS.WAV"));
@@ -33,6 +36,13 @@ class FrmWin final : public ToolDialog {
     }
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+            return true;
+        }
+        return ToolDialog::eventFilter(watched, event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.drawPixmap(0, 0, picture_);

@@ -13,12 +13,26 @@ namespace tollvane {
 
 namespace {
 
+// The picture's own words, for players who cannot see it.
+const QString kExampleText = QStringLiteral(
+    "The opening layout. Thirty-five cards lie on the board in seven columns. Below them "
+    "are the stock, face down, with its counter showing the 16 cards left in it, and the "
+    "discard pile, where the deal has turned the 3 of Hearts. Only the lowest card of "
+    "each column can be played. A card goes onto the pile when it is one rank higher or "
+    "lower than the top card, whatever its suit. Here you can play the 2 of Diamonds, the "
+    "Ace of Diamonds, the 2 of Spades, the 3 of Clubs and the 4 of Hearts, in turn, each "
+    "one up or down from the card before it. Then no free card fits, so click the stock "
+    "to turn its next card onto the pile, and play on from there. The board after those "
+    "plays: the 4 of Hearts on the pile, and the undo arrow beside it.");
+
 class ScrollerForm final : public ToolDialog {
   public:
     explicit ScrollerForm(QWidget* board) : ToolDialog(board) {
         setObjectName(QStringLiteral("ScrollerForm"));
         setWindowTitle(QStringLiteral("Example"));
         setFixedSize(349, 316);
+        // A screen reader says a dialog's description when it opens: the picture's words.
+        setAccessibleDescription(kExampleText);
 
         picOuter_ = new QFrame(this);
         picOuter_->setObjectName(QStringLiteral("picOuter"));
@@ -29,18 +43,8 @@ class ScrollerForm final : public ToolDialog {
 
         picInner_ = new QLabel(viewport_);
         picInner_->setObjectName(QStringLiteral("picInner"));
-        // The picture's own words, for players who cannot see it.
         picInner_->setAccessibleName(QStringLiteral("Example"));
-        picInner_->setAccessibleDescription(QStringLiteral(
-            "The opening layout. Thirty-five cards lie on the board in seven columns. Below them "
-            "are the stock, face down, with its counter showing the 16 cards left in it, and the "
-            "discard pile, where the deal has turned the 3 of Hearts. Only the lowest card of "
-            "each column can be played. A card goes onto the pile when it is one rank higher or "
-            "lower than the top card, whatever its suit. Here you can play the 2 of Diamonds, the "
-            "Ace of Diamonds, the 2 of Spades, the 3 of Clubs and the 4 of Hearts, in turn, each "
-            "one up or down from the card before it. Then no free card fits, so click the stock "
-            "to turn its next card onto the pile, and play on from there. The board after those "
-            "plays: the 4 of Hearts on the pile, and the undo arrow beside it."));
+        picInner_->setAccessibleDescription(kExampleText);
         const QPixmap picture = WindowPicture(QStringLiteral(":/windows/example.png"), this);
         picInner_->setPixmap(picture);
         picInner_->setGeometry(0, -1, 327, 729);
@@ -52,6 +56,8 @@ class ScrollerForm final : public ToolDialog {
         vbarScroller_->setObjectName(QStringLiteral("vbarScroller"));
         vbarScroller_->setAccessibleName(QStringLiteral("Scroll the example"));
         vbarScroller_->resize(17, vbarScroller_->height());
+        // The window's only control holds the focus: the arrow and page keys scroll.
+        vbarScroller_->setFocusPolicy(Qt::StrongFocus);
         // Change and Scroll alike: the bar tracks, so this also follows a dragged thumb.
         connect(vbarScroller_, &QScrollBar::valueChanged, this, [this] { vbarScroller_Change(); });
 
@@ -74,6 +80,7 @@ class ScrollerForm final : public ToolDialog {
         if (barNeeded) {
             vbarScroller_->setGeometry(w, 0, vbarScroller_->width(), h);
             vbarScroller_->show();
+            vbarScroller_->setFocus();
         } else {
             vbarScroller_->hide();
         }

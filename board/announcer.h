@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWidget>
+
+namespace tollvane {
+
+// Says a short phrase to a screen reader without showing anything: an empty widget whose
+// accessible role is a notification, shown afresh for each phrase. Screen readers speak a
+// notification when it appears; they drop name changes of what is already there.
+class Announcer final : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Announcer(QWidget* parent);
+
+    // Nothing for an empty phrase.
+    void Say(const QString& phrase);
+    const QString& LastPhrase() const { return last_; }
+
+  private:
+    QString last_;
+};
+
+}  // namespace tollvane

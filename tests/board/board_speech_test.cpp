@@ -1,0 +1,167 @@
+#include "board/board_speech.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/common/deals.h"
+
+namespace tollvane {
+namespace {
+
+// The deal of ChainDeal without shuffling: columns bottom to top 1: 2 3 4 5 6, 2: 7 8 9 10 J,
+// 3: Q K 2 3 4, ..., all Spades first; the pile starts on the Ace of Spades and the stock's next
+// cards are the Aces of Diamonds and Clubs.
+class Played {
+  public:
+    Played() : random_(DrawsFor(ChainDeal(nullptr).deck)), game_(services_, random_) {
+        game_.mnu_deal_Click();
+    }
+
+    // Presses in turn: a slot number, "S" the stock or "U" the undo button. Returns the board
+    // as it was before the last press.
+    BoardModel Press(const std::string& presses) {
+        BoardModel before = game_.Board();
+        std::size_t at = 0;
+        while (at < presses.size()) {
+            const std::size_t end = std::min(presses.find(' ', at), presses.size());
+            const std::string press = presses.substr(at, end - at);
+            at = end + 1;
+            before = game_.Board();
+            if (press == "S") {
+                game_.img_deck_Click();
+            } else if (press == "U") {
+                game_.img_undo_DragDrop();
+            } else {
+                game_.img_row1_Click(static_cast<std::int16_t>(std::stoi(press)));
+            }
+        }
+        return before;
+    }
+
+    const Game& game() const { return game_; }
+
+  private:
+    SilentServices services_;
+    ScriptedRandom random_;
+    Game game_;
+};
+
+std::string Stocks(int n) {
+    std::string presses;
+    for (int i = 0; i < n; ++i) {
+        presses += i == 0 ? "S" : " S";
+    }
+    return presses;
+}
+
+TEST(BoardSpeech, EachActionSaysItsResult) {
+    enum class Said { Deal, Stock, Card, Undo };
+    struct Row {
+        const char* why;
+        std::string presses;  // after the deal
+        Said said;
+        std::int16_t slot;  // the last press's, for a card
+        const char* phrase;
+    };
+    const Row rows[] = {
+        {"the deal", "", Said::Deal, 0, "Ace of Spades on the pile, 16 cards in the stock."},
+        {"a play uncovers the card above", "5", Said::Card, 5,
+         "2 of Spades onto the pile, 3 of Spades free."},
+        {"a play empties its column", "5 4 3 2 1", Said::Card, 1,
+         "6 of Spades onto the pile, column 1 empty."},
+        {"a free card that does not fit", "10", Said::Card, 10,
+         "7 of Spades does not fit on Ace of Spades."},
+        {"nothing goes onto a King", "5 4 3 2 1 10 9 8 7 6 15 14 13", Said::Card, 13,
+         "2 of Diamonds does not fit on King of Spades."},
+        {"a covered card took no press", "4", Said::Card, 4, ""},
+        {"a place without a card", "5 5", Said::Card, 5, ""},
+        {"a stock card", "S", Said::Stock, 0, "Ace of Diamonds on the pile, 15 cards left."},
+        {"the last but one stock card", Stocks(15), Said::Stock, 0,
+         "Queen of Hearts on the pile, 1 card left."},
+        {"the last stock card", Stocks(16), Said::Stock, 0,
+         "King of Hearts on the pile, the stock is empty."},
+        {"an undo", "5 U", Said::Undo, 0,
+         "2 of Spades back on the board, Ace of Spades on the pile."},
+        {"an undo that refills an emptied column", "5 4 3 2 1 U", Said::Undo, 0,
+         "6 of Spades back on the board, 5 of Spades on the pile."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.why) + ": " + row.presses);
+        Played played;
+        const BoardModel before = played.Press(row.presses);
+        const Game& game = played.game();
+        switch (row.said) {
+            case Said::Deal:
+                EXPECT_EQ(DealResult(game), row.phrase);
+                break;
+            case Said::Stock:
+                EXPECT_EQ(StockResult(game), row.phrase);
+                break;
+            case Said::Card:
+                EXPECT_EQ(CardResult(game, before, row.slot), row.phrase);
+                break;
+            case Said::Undo:
+                EXPECT_EQ(UndoResult(game, before), row.phrase);
+                break;
+        }
+    }
+}
+
+TEST(BoardSpeech, TheFocusTellsWhatTheEyeSees) {
+    struct Row {
+        const char* why;
+        std::string presses;
+        std::int16_t slot;
+        const char* description;
+    };
+    const Row rows[] = {
+        {"a free card that fits", "", 5, "fits on Ace of Spades"},
+        {"a free card that does not", "", 10, "does not fit on Ace of Spades"},
+        {"a card taken back fits again", "5 4 U", 4, "fits on 2 of Spades"},
+        {"a covered card", "", 4, "covered"},
+        {"the top card of a full column", "", 1, "covered"},
+        {"a played card's place", "5", 5, ""},
+        {"nothing fits on a King", "5 4 3 2 1 10 9 8 7 6 15 14", 13,
+         "does not fit on King of Spades"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.why) + ": " + row.presses);
+        Played played;
+        played.Press(row.presses);
+        EXPECT_EQ(SlotDescription(played.game(), row.slot), row.description);
+    }
+}
+
+TEST(BoardSpeech, StockAndPileNamesCountAsTheCounterDoes) {
+    struct Row {
+        int stockCards;
+        const char* stock;
+        const char* pile;
+    };
+    const Row rows[] = {{0, "Stock, 16 cards", "Discard pile: Ace of Spades"},
+                        {14, "Stock, 2 cards", "Discard pile: Jack of Hearts"},
+                        {15, "Stock, 1 card", "Discard pile: Queen of Hearts"},
+                        {16, "Stock, 0 cards", "Discard pile: King of Hearts"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stockCards);
+        Played played;
+        played.Press(Stocks(row.stockCards));
+        EXPECT_EQ(StockName(played.game()), row.stock);
+        EXPECT_EQ(PileName(played.game()), row.pile);
+        EXPECT_EQ("Discard pile: " + PileDescription(played.game()),
+                  std::string(row.pile) + " on the pile");
+    }
+
+    SilentServices services;
+    ScriptedRandom random;
+    Game fresh(services, random);
+    fresh.StartUp("", "");
+    EXPECT_EQ(StockName(fresh), "Stock, 52 cards");
+    EXPECT_EQ(PileName(fresh), "Discard pile: empty");
+    EXPECT_EQ(PileDescription(fresh), "");
+}
+
+}  // namespace
+}  // namespace tollvane

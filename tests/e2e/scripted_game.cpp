@@ -1,0 +1,42 @@
+// tollvane_scripted_game: the game as the program starts it (splash, board, the real windows and
+// sound), from the folder E2E_RUNTIME_DIR names (the built program's), except that every deal is
+// the same known one, so that an end-to-end test knows what a key will play. The deal: columns
+// bottom to top 1: 2 3 4 5 6, 2: 7 8 9 10 J, 3: Q K 2 3 4, 4: 5 6 7 8 9, 5: 10 J Q K 2, 6: 3 4 5 6
+// 7, 7: 8 9 10 J Q, Spades first; the pile starts on the Ace of Spades and the stock's next cards
+// are the Aces of Diamonds and Clubs.
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "board/frm_board.h"
+#include "support/sound.h"
+#include "tests/common/deals.h"
+#include "windows/windows.h"
+
+int main(int argc, char** argv) {
+    const char* runtime = std::getenv("E2E_RUNTIME_DIR");
+    if (runtime == nullptr) {
+        std::fputs("tollvane_scripted_game: E2E_RUNTIME_DIR is not set\n", stderr);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tollvane"));
+
+    tollvane::ServerSoundPlayer player;
+    const tollvane::WindowServices services{player, runtime};
+    tollvane::ScriptedRandom random(tollvane::DrawsFor(tollvane::ChainDeal(nullptr).deck));
+    std::unique_ptr<tollvane::frm_board> board;
+    const bool started = tollvane::StartWithSplash(services, [&]() -> QWidget* {
+        board = std::make_unique<tollvane::frm_board>(services, random);
+        board->Form_Load();
+        return board.get();
+    });
+    int status = 0;
+    if (started) {
+        status = QApplication::exec();
+    }
+    board.reset();
+    return status;
+}
