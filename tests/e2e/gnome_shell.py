@@ -1,10 +1,13 @@
 """Asks a running GNOME Shell, over its private session bus, what a player would see.
 
-    windows            one line per window: x y width height client-type focus title
-                       (client-type 0 is Wayland, 1 is X11; focus 1 for the focused one)
+    windows            one line per window the shell tracks: width height client-type focus
+                       title (client-type 0 is Wayland, 1 is X11; focus 1 for the focused one;
+                       GNOME Shell 43 tells no position)
     shot FILE          a screenshot of the whole screen through the shell's own interface
     click X Y          a pointer click at screen position X, Y through the shell's remote desktop
-    key KEYSYM         a key pressed and released, the same way (Escape is 0xff1b)
+    key CHORD...       chords typed in turn, half a second apart, the same way; a chord is
+                       KEYSYM[+KEYSYM...], pressed in turn and released in reverse (Escape is
+                       0xff1b; Alt+H is 0xffe9+0x68)
 
 The shell answers the first two only to the names its own tools own, so this client owns them.
 Run with Debian's /usr/bin/python3 (python3-gi).
@@ -35,9 +38,7 @@ def windows():
     (found,) = call("org.gnome.Shell", "/org/gnome/Shell/Introspect",
                     "org.gnome.Shell.Introspect", "GetWindows", None, "(a{ta{sv}})")
     for props in found.values():
-        if "--all" in sys.argv:
-            print(props)
-        print(props.get("x", -1), props.get("y", -1), props.get("width", 0), props.get("height", 0),
+        print(props.get("width", 0), props.get("height", 0),
               props.get("client-type", -1), int(props.get("has-focus", False)),
               props.get("title", ""))
 
@@ -72,10 +73,17 @@ def screen_size():
     sys.exit("no current mode")
 
 
-def key(keysym):
+def key(chords):
+    # One session for all: a session's first keys after another one's are sometimes lost.
     send = remote_session()
-    for pressed in (True, False):
-        send("NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym, pressed)))
+    for number, keysyms in enumerate(chords):
+        if number > 0:
+            time.sleep(0.5)
+        for pressed, order in ((True, keysyms), (False, list(reversed(keysyms)))):
+            for keysym in order:
+                # Each its own moment, as typed: modifiers first, then the key.
+                time.sleep(0.05)
+                send("NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym, pressed)))
     send("Stop")
 
 
@@ -99,8 +107,8 @@ if __name__ == "__main__":
         windows()
     elif command == "shot" and len(sys.argv) == 3:
         shot(sys.argv[2])
-    elif command == "key" and len(sys.argv) == 3:
-        key(int(sys.argv[2], 0))
+    elif command == "key" and len(sys.argv) >= 3:
+        key([[int(k, 0) for k in chord.split("+")] for chord in sys.argv[2:]])
     elif command == "click" and len(sys.argv) == 4:
         click(float(sys.argv[2]), float(sys.argv[3]))
     else:
