@@ -2,9 +2,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "board/frm_board.h"
 #include "engine/shuffle.h"
+#include "support/display_platform.h"
 #include "support/program_folder.h"
 #include "support/sound.h"
 #include "windows/windows.h"
@@ -39,8 +42,19 @@ int main(int argc, char** argv) {
         std::fputs("tollvane: no display to open (DISPLAY is not set)\n", stderr);
         return 1;
     }
+    // The preferred platform goes first on the command line, so that a -platform of the
+    // player's own, which comes later, still wins; the environment is left as it was for the
+    // programs the game starts (the browser).
+    std::string platform = tollvane::PreferredPlatform(tollvane::CurrentDisplayEnvironment());
+    std::string platformOption = "-platform";
+    std::vector<char*> arguments(argv, argv + argc);
+    if (!platform.empty() && argc > 0) {
+        arguments.insert(arguments.begin() + 1, {platformOption.data(), platform.data()});
+    }
+    arguments.push_back(nullptr);
+    int argumentCount = static_cast<int>(arguments.size()) - 1;
     const QtMessageHandler previous = qInstallMessageHandler(StartupMessages);
-    QApplication app(argc, argv);
+    QApplication app(argumentCount, arguments.data());
     qInstallMessageHandler(previous);
     QApplication::setApplicationName(QStringLiteral("Tollvane"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillmark.Tollvane"));

@@ -199,7 +199,7 @@ void frm_board::Form_Load() {
     img_undo_->hide();
     img_undo_->setCursor(HandCursor());
 
-    setWindowIcon(QIcon());
+    setWindowIcon(NoIcon());
     const QIcon icon(QString::fromStdString(services_.ProgramFile("SOUND/tollvane.ico")));
     if (!icon.availableSizes().isEmpty()) {
         setWindowIcon(icon);

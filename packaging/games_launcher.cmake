@@ -7,3 +7,12 @@ file(GLOB left ${usr}/bin/*)
 if(NOT left)
   file(REMOVE_RECURSE ${usr}/bin)
 endif()
+
+# The desktop entry runs the launcher by its full path.
+set(entry_file ${usr}/share/applications/io.github.quillmark.Tollvane.desktop)
+file(READ ${entry_file} entry)
+string(REPLACE "\nExec=/usr/bin/tollvane\n" "\nExec=/usr/games/tollvane\n" moved "${entry}")
+if(moved STREQUAL entry)
+  message(FATAL_ERROR "${entry_file} does not run /usr/bin/tollvane")
+endif()
+file(WRITE ${entry_file} "${moved}")

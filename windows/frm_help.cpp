@@ -129,7 +129,7 @@ class FrmHelp final : public ToolDialog {
         img_help2_->resize(102, 132);
         img_logo_->resize(140, 102);
         lbl_url_->setCursor(HandCursor());
-        setWindowIcon(QIcon());
+        setWindowIcon(NoIcon());
         CentreWindow(this);
     }
 

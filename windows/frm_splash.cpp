@@ -60,7 +60,7 @@ class FrmSplash final : public QWidget {
         const auto largeFontFigure =
             static_cast<int>(std::nearbyint(1440.0 / ConfiguredDpiX(this)));
         Image1_->setCursor(HandCursor());
-        setWindowIcon(QIcon());
+        setWindowIcon(NoIcon());
         if (largeFontFigure == 12) {
             ShowMessage(nullptr, kLargeFontsMessage);
             return false;

@@ -9,7 +9,7 @@ class QWidget;
 
 namespace tollvane {
 
-// Small caption with a close button only, no minimise or maximise, no taskbar button.
+// Small caption with a close button only, no minimise or maximise, no taskbar button; no icon.
 void MakeToolWindow(QWidget* window);
 
 // A modal tool window without a cancel button: Escape does nothing. With a board it is

@@ -57,7 +57,17 @@ void OnFirstShow(QWidget* window, std::function<void()> step) {
 void MakeToolWindow(QWidget* window) {
     window->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint);
-    window->setWindowIcon(QIcon());
+    window->setWindowIcon(NoIcon());
+}
+
+QIcon NoIcon() {
+    QIcon icon;
+    for (const int size : {16, 32}) {
+        QPixmap clear(size, size);
+        clear.fill(Qt::transparent);
+        icon.addPixmap(clear);
+    }
+    return icon;
 }
 
 void ToolDialog::keyPressEvent(QKeyEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QUrl>
 #include <cstdint>
 #include <functional>
@@ -38,6 +39,10 @@ void ShowWinWindow(const WindowServices& services, QWidget* board = nullptr);
 void ShowHelpWindow(const WindowServices& services, std::int16_t HelpTopic,  // 0 rules, 1 about
                     QWidget* board = nullptr);
 void ShowExampleWindow(QWidget* board = nullptr);
+
+// What a window without an icon shows: a fully transparent one. A window that names no icon at
+// all gets a stand-in from some desktops instead (xfwm4 draws an oversized generic window).
+QIcon NoIcon();
 
 // The maker's web site, opened from the help window's link.
 inline const QUrl kMakerSite{QStringLiteral("https://quillmark.example/")};

@@ -4,7 +4,8 @@
 # release, and nothing that Debian's lintian reports as an error or a warning.
 source "$(dirname "$0")/lib.sh"
 : "${E2E_BUILD_DIR:?E2E_BUILD_DIR names the build folder to package}"
-require_tools cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian file hardening-check cmp
+require_tools cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian file hardening-check cmp \
+    desktop-file-validate
 
 cpack --config "$E2E_BUILD_DIR/CPackConfig.cmake" -B "$E2E_OUT" >"$E2E_OUT/cpack.log" 2>&1 ||
     { cat "$E2E_OUT/cpack.log"; fail "cpack failed"; }
@@ -56,6 +57,13 @@ release=$(grep -o '<release [^>]*>' "$unpacked/usr/share/metainfo/io.github.quil
 [[ $release == *"version=\"$version\""* && $release == *"date=\"$date\""* ]] ||
     fail "the latest AppStream release ($release) is not the changelog's $version of $date"
 note "changelog, package and AppStream release agree: $version of $date"
+
+# The desktop finds the game without /usr/games on its PATH.
+entry="$unpacked/usr/share/applications/io.github.quillmark.Tollvane.desktop"
+grep -qx 'Exec=/usr/games/tollvane' "$entry" ||
+    fail "the desktop entry does not run /usr/games/tollvane: $(grep '^Exec=' "$entry")"
+desktop-file-validate "$entry" || fail "the packaged desktop entry does not validate"
+note "the desktop entry runs /usr/games/tollvane"
 
 # Errors and warnings fail; informational tags stay in the log.
 lintian --display-info --fail-on error,warning "$deb" >"$E2E_OUT/lintian.log" 2>&1 ||

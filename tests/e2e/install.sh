@@ -6,7 +6,8 @@ source "$(dirname "$0")/lib.sh"
 : "${E2E_BUILD_DIR:?E2E_BUILD_DIR names the build folder to install from}"
 require_tools cmake desktop-file-validate appstreamcli identify cmp man
 
-prefix="$E2E_TMP/prefix"
+# A space and a non-ASCII letter: the desktop entry quotes the launcher's path.
+prefix="$E2E_TMP/pre fix é"
 cmake --install "$E2E_BUILD_DIR" --prefix "$prefix" >"$E2E_OUT/install.log"
 game="$prefix/lib/tollvane"
 
@@ -35,7 +36,14 @@ metainfo="$prefix/share/metainfo/io.github.quillmark.Tollvane.metainfo.xml"
 desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
 appstreamcli validate --no-net "$metainfo" >"$E2E_OUT/appstream.log" 2>&1 ||
     { cat "$E2E_OUT/appstream.log"; fail "the AppStream metainfo does not validate"; }
-grep -qx 'Exec=tollvane' "$desktop" || fail "the desktop entry does not run the launcher"
+# The desktop runs the launcher by its full path, whatever its PATH: Exec= after the value's
+# own unescaping (\\ is one backslash) is quoted as a shell quotes.
+exec_value=$(sed -n 's/^Exec=//p' "$desktop")
+exec_value=${exec_value//\\\\/\\}
+eval "entry_command=($exec_value)"
+[[ ${#entry_command[@]} == 1 && ${entry_command[0]} -ef $prefix/bin/tollvane &&
+    ${entry_command[0]} == /* ]] ||
+    fail "the desktop entry does not run the launcher by its full path: Exec=$exec_value"
 grep -qx 'Icon=tollvane' "$desktop" || fail "the desktop entry names another icon"
 grep -q "<launchable type=\"desktop-id\">$(basename "$desktop")</launchable>" "$metainfo" ||
     fail "the metainfo does not name the desktop entry"
@@ -45,7 +53,7 @@ start_display
 start_window_manager
 
 # Through the launcher, as the desktop entry runs it: the link must lead to the files.
-start_game "$prefix/bin/tollvane"
+start_game "${entry_command[0]}"
 wait_for_splash
 wait_until 10 sound_was_played || fail "no splash sound through the launcher"
 enter_game

@@ -1,3 +1,5 @@
+#include <QIcon>
+#include <QImage>
 #include <QWindow>
 
 #include "tests/windows/window_testing.h"
@@ -38,6 +40,28 @@ TEST_P(OwnedByTheBoard, TransientForTheBoardAndPlacedAsWithout) {
                   EXPECT_EQ(window->windowType(), Qt::Tool);
                   EXPECT_TRUE(window->isModal());
                   EXPECT_EQ(window->pos(), alone);
+                  window->close();
+              });
+}
+
+// No icon shows, and yet the window names one: for a window that names none, some desktops
+// draw a stand-in of their own.
+TEST_P(OwnedByTheBoard, ShowsAnIconThatIsFullyTransparent) {
+    WithModal([&] { GetParam().show(services, nullptr); },
+              [&](QWidget* window) {
+                  const QIcon icon = window->windowIcon();
+                  ASSERT_FALSE(icon.isNull());
+                  ASSERT_FALSE(icon.availableSizes().isEmpty());
+                  for (const QSize& size : icon.availableSizes()) {
+                      const QImage image = icon.pixmap(size).toImage();
+                      bool clear = true;
+                      for (int y = 0; y < image.height(); ++y) {
+                          for (int x = 0; x < image.width(); ++x) {
+                              clear = clear && qAlpha(image.pixel(x, y)) == 0;
+                          }
+                      }
+                      EXPECT_TRUE(clear) << size.width() << " pixels";
+                  }
                   window->close();
               });
 }

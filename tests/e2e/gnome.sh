@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The game in a GNOME Wayland session as a player starts it: GNOME Shell headless with a virtual
+# monitor, on private session and system buses. The game picks XWayland by itself there, so
+# GNOME centres its windows and draws their title bars; the help window stays above the board
+# after a click on the board. Input and screenshots go through the shell's own interfaces
+# (gnome_shell.py); positions, frames and stacking are read from XWayland.
+source "$(dirname "$0")/lib.sh"
+require_tools gnome-shell dbus-daemon gdbus gsettings
+shell_client=$E2E_SOURCE_DIR/tests/e2e/gnome_shell.py
+/usr/bin/python3 -c 'from gi.repository import Gio' 2>/dev/null || fail "python3-gi is missing"
+gshell() { /usr/bin/python3 "$shell_client" "$@"; }
+
+readonly GNOME_W=1280 GNOME_H=800
+
+# Its own system bus (GNOME Shell needs one) and session bus.
+for bus in system session; do
+    dbus-daemon --session --address="unix:path=$E2E_TMP/$bus-bus" --fork --print-pid=1 \
+        >"$E2E_TMP/$bus-bus.pid" 2>>"$E2E_OUT/dbus.log" || fail "no $bus bus"
+    background_pids+=("$(cat "$E2E_TMP/$bus-bus.pid")")
+done
+export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$E2E_TMP/system-bus
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$E2E_TMP/session-bus
+export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME
+# No corner that opens the overview while the pointer travels, no animations to wait for.
+gsettings set org.gnome.desktop.interface enable-hot-corners false
+gsettings set org.gnome.desktop.interface enable-animations false
+
+socket=tollvane-gnome-$$
+gnome-shell --headless --wayland --wayland-display="$socket" \
+    --virtual-monitor "${GNOME_W}x${GNOME_H}" >"$E2E_OUT/gnome-shell.log" 2>&1 &
+shell_pid=$!
+background_pids+=("$shell_pid")
+# Start-up took up to 46 s on a loaded machine; the screenshot service comes up last.
+gdbus wait --session --timeout 120 org.gnome.Shell.Screenshot ||
+    fail "GNOME Shell did not start within 120 s"
+note "GNOME Shell is up"
+export WAYLAND_DISPLAY=$socket
+DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$E2E_OUT/gnome-shell.log")
+[[ -n $DISPLAY ]] || fail "GNOME Shell started no XWayland"
+export DISPLAY
+XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
+export XAUTHORITY
+wait_until 30 xdpyinfo >/dev/null 2>&1 || fail "XWayland on $DISPLAY does not answer"
+# A session starts in the overview, once the shell has finished starting.
+overview_closed() {
+    gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell \
+        -m org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive '<false>' >/dev/null &&
+        gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell \
+            -m org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive | grep -q false
+}
+sleep 0.5
+wait_until 30 overview_closed || fail "the overview does not close"
+
+# frame_of WINDOW: sets FX FY FW FH, the window's frame on the screen, and FRAME_TOP, the height
+# of the title bar the desktop drew (0 when the window has no frame of the desktop's).
+frame_of() {
+    local left right bottom
+    read_geometry "$1"
+    read -r left right FRAME_TOP bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS |
+        grep -o '[0-9, ]*$' | tr -d ',')
+    FRAME_TOP=${FRAME_TOP:-0}
+    FX=$((GEO_X - ${left:-0})) FY=$((GEO_Y - FRAME_TOP))
+    FW=$((GEO_W + ${left:-0} + ${right:-0})) FH=$((GEO_H + FRAME_TOP + ${bottom:-0}))
+}
+
+# expect_framed_and_centred WINDOW NAME: an X11 client that the desktop framed with a title bar,
+# the frame in the middle of the screen. The fitting rule counts a 15-pixel tool caption and
+# GNOME's title bar is taller, which moves the centre down by half the difference.
+expect_framed_and_centred() {
+    frame_of "$1"
+    ((FRAME_TOP >= 15)) || fail "$2 has no title bar of the desktop's (frame extents top $FRAME_TOP)"
+    local dx=$((2 * FX + FW - GNOME_W)) dy=$((2 * FY + FH - GNOME_H))
+    ((dx >= -8 && dx <= 8 && dy >= -8 && dy <= 2 * (FRAME_TOP - 15) + 8)) ||
+        fail "$2 is not centred: frame ${FW}x${FH} at $FX,$FY"
+    note "$2: framed by GNOME (title bar $FRAME_TOP px), frame ${FW}x${FH} at $FX,$FY," \
+        "centre off by $((dx / 2)),$((dy / 2))"
+}
+
+start_game "$E2E_RUNTIME_DIR/tollvane"
+SPLASH=$(wait_for_window Welcome 30)
+expect_framed_and_centred "$SPLASH" splash
+gshell shot "$E2E_OUT/splash.png"
+
+# The arrow, as a player clicks it.
+read_geometry "$SPLASH"
+gshell click $((GEO_X + 373)) $((GEO_Y + 272))
+BOARD=$(wait_for_window Tollvane)
+expect_framed_and_centred "$BOARD" board
+gshell shot "$E2E_OUT/board.png"
+
+# Help, Rules from the keyboard, then a click on the part of the board the help window leaves
+# free: the help window stays in front and keeps the focus.
+wait_until 10 test "$(xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*$' | decimal_ids)" = "$BOARD" ||
+    fail "the board did not become the active window"
+gshell key 0xffe9+0x68 0x72
+HELP=$(wait_for_window "Quillmark - Help")
+frame_of "$HELP"
+read -r hx hy hw hh <<<"$FX $FY $FW $FH"
+frame_of "$BOARD"
+spot_x=$((FX + 20)) spot_y=$((FY + FH - 30))
+((spot_x < hx || spot_x >= hx + hw || spot_y < hy || spot_y >= hy + hh)) ||
+    fail "no free part of the board beside the help window"
+gshell click "$spot_x" "$spot_y"
+sleep 0.5
+gshell shot "$E2E_OUT/help-after-board-click.png"
+front=$(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*$' | decimal_ids)
+active=$(xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*$' | decimal_ids)
+[[ $front == "$HELP" ]] ||
+    fail "after a click on the board the front window is $(xdotool getwindowname "$front")"
+[[ $active == "$HELP" ]] || fail "after a click on the board the focus is on $active, not the help window"
+note "help window in front and focused after a click on the board at $spot_x,$spot_y"
