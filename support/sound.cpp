@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -15,7 +15,6 @@
 #include <optional>
 #include <string_view>
 #include <thread>
-#include <type_traits>
 #include <utility>
 
 #include "support/wav.h"
@@ -25,48 +24,64 @@ namespace tollvane {
 namespace {
 
 constexpr const char* kPulseLibrary = "libpulse.so.0";
+// As the desktop entry and the icon theme know the game.
+constexpr const char* kApplicationName = "Tollvane";
+constexpr const char* kApplicationId = "io.github.quillmark.Tollvane";
+constexpr const char* kIconName = "tollvane";
 // The server's largest buffer for one stream; a longer sound plays its beginning.
 constexpr std::size_t kMaxSoundBytes = 4 * 1024 * 1024;
 // What the stream asks of the server: small enough that a sound starts within a few ms of
 // the uncork, large enough that a busy machine does not starve it (the whole sound is written
 // at once, so only the start depends on it).
 constexpr pa_usec_t kTargetLatency = 5000;
-// The stream is corked again this long after a sound should have ended.
+// The stream is corked again this long after the server has played a sound: longer than an
+// output's own latency (Bluetooth's is the longest, some 200 ms).
 constexpr pa_usec_t kCorkAfter = 250000;
 // Files larger than this are not sounds the game plays.
 constexpr std::streamsize kMaxFileBytes = 64 * 1024 * 1024;
 
 // libpulse, loaded when the first sound is asked for: linked in, it and the libraries it brings
-// (codecs, D-Bus) would load before the first window could appear.
+// (codecs, D-Bus) would load before the first window could appear. Each function is named once
+// here; one the library lacks fails the load, so none is ever called through a null pointer.
+#define TOLLVANE_PULSE_FUNCTIONS(X)  \
+    X(pa_threaded_mainloop_new)      \
+    X(pa_threaded_mainloop_free)     \
+    X(pa_threaded_mainloop_start)    \
+    X(pa_threaded_mainloop_stop)     \
+    X(pa_threaded_mainloop_lock)     \
+    X(pa_threaded_mainloop_unlock)   \
+    X(pa_threaded_mainloop_get_api)  \
+    X(pa_proplist_new)               \
+    X(pa_proplist_sets)              \
+    X(pa_proplist_free)              \
+    X(pa_context_new_with_proplist)  \
+    X(pa_context_set_state_callback) \
+    X(pa_context_connect)            \
+    X(pa_context_disconnect)         \
+    X(pa_context_unref)              \
+    X(pa_context_get_state)          \
+    X(pa_context_rttime_new)         \
+    X(pa_context_rttime_restart)     \
+    X(pa_stream_new_with_proplist)   \
+    X(pa_stream_set_state_callback)  \
+    X(pa_stream_connect_playback)    \
+    X(pa_stream_disconnect)          \
+    X(pa_stream_unref)               \
+    X(pa_stream_get_state)           \
+    X(pa_stream_flush)               \
+    X(pa_stream_write)               \
+    X(pa_stream_cork)                \
+    X(pa_stream_drain)               \
+    X(pa_operation_cancel)           \
+    X(pa_operation_unref)            \
+    X(pa_rtclock_now)                \
+    X(pa_usec_to_bytes)              \
+    X(pa_sample_spec_valid)
+
 struct Pulse {
-    decltype(&pa_threaded_mainloop_new) mainloop_new = nullptr;
-    decltype(&pa_threaded_mainloop_free) mainloop_free = nullptr;
-    decltype(&pa_threaded_mainloop_start) mainloop_start = nullptr;
-    decltype(&pa_threaded_mainloop_stop) mainloop_stop = nullptr;
-    decltype(&pa_threaded_mainloop_lock) mainloop_lock = nullptr;
-    decltype(&pa_threaded_mainloop_unlock) mainloop_unlock = nullptr;
-    decltype(&pa_threaded_mainloop_get_api) mainloop_get_api = nullptr;
-    decltype(&pa_context_new) context_new = nullptr;
-    decltype(&pa_context_set_state_callback) context_set_state_callback = nullptr;
-    decltype(&pa_context_connect) context_connect = nullptr;
-    decltype(&pa_context_disconnect) context_disconnect = nullptr;
-    decltype(&pa_context_unref) context_unref = nullptr;
-    decltype(&pa_context_get_state) context_get_state = nullptr;
-    decltype(&pa_context_rttime_new) context_rttime_new = nullptr;
-    decltype(&pa_context_rttime_restart) context_rttime_restart = nullptr;
-    decltype(&pa_stream_new) stream_new = nullptr;
-    decltype(&pa_stream_set_state_callback) stream_set_state_callback = nullptr;
-    decltype(&pa_stream_connect_playback) stream_connect_playback = nullptr;
-    decltype(&pa_stream_disconnect) stream_disconnect = nullptr;
-    decltype(&pa_stream_unref) stream_unref = nullptr;
-    decltype(&pa_stream_get_state) stream_get_state = nullptr;
-    decltype(&pa_stream_flush) stream_flush = nullptr;
-    decltype(&pa_stream_write) stream_write = nullptr;
-    decltype(&pa_stream_cork) stream_cork = nullptr;
-    decltype(&pa_operation_unref) operation_unref = nullptr;
-    decltype(&pa_rtclock_now) rtclock_now = nullptr;
-    decltype(&pa_usec_to_bytes) usec_to_bytes = nullptr;
-    decltype(&pa_sample_spec_valid) sample_spec_valid = nullptr;
+#define TOLLVANE_PULSE_MEMBER(name) decltype(&::name) name = nullptr;
+    TOLLVANE_PULSE_FUNCTIONS(TOLLVANE_PULSE_MEMBER)
+#undef TOLLVANE_PULSE_MEMBER
 
     // False when the library or one of its functions is missing. It is never unloaded.
     bool Load() {
@@ -74,43 +89,18 @@ struct Pulse {
         if (library == nullptr) {
             return false;
         }
-        bool found = true;
-        const auto find = [&](auto& function, const char* name) {
-            function =
-                reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-            found = found && function != nullptr;
-        };
-        find(mainloop_new, "pa_threaded_mainloop_new");
-        find(mainloop_free, "pa_threaded_mainloop_free");
-        find(mainloop_start, "pa_threaded_mainloop_start");
-        find(mainloop_stop, "pa_threaded_mainloop_stop");
-        find(mainloop_lock, "pa_threaded_mainloop_lock");
-        find(mainloop_unlock, "pa_threaded_mainloop_unlock");
-        find(mainloop_get_api, "pa_threaded_mainloop_get_api");
-        find(context_new, "pa_context_new");
-        find(context_set_state_callback, "pa_context_set_state_callback");
-        find(context_connect, "pa_context_connect");
-        find(context_disconnect, "pa_context_disconnect");
-        find(context_unref, "pa_context_unref");
-        find(context_get_state, "pa_context_get_state");
-        find(context_rttime_new, "pa_context_rttime_new");
-        find(context_rttime_restart, "pa_context_rttime_restart");
-        find(stream_new, "pa_stream_new");
-        find(stream_set_state_callback, "pa_stream_set_state_callback");
-        find(stream_connect_playback, "pa_stream_connect_playback");
-        find(stream_disconnect, "pa_stream_disconnect");
-        find(stream_unref, "pa_stream_unref");
-        find(stream_get_state, "pa_stream_get_state");
-        find(stream_flush, "pa_stream_flush");
-        find(stream_write, "pa_stream_write");
-        find(stream_cork, "pa_stream_cork");
-        find(operation_unref, "pa_operation_unref");
-        find(rtclock_now, "pa_rtclock_now");
-        find(usec_to_bytes, "pa_usec_to_bytes");
-        find(sample_spec_valid, "pa_sample_spec_valid");
-        return found;
+#define TOLLVANE_PULSE_FIND(name)                                      \
+    name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
+    if (name == nullptr) {                                             \
+        return false;                                                  \
+    }
+        TOLLVANE_PULSE_FUNCTIONS(TOLLVANE_PULSE_FIND)
+#undef TOLLVANE_PULSE_FIND
+        return true;
     }
 };
+
+#undef TOLLVANE_PULSE_FUNCTIONS
 
 pa_sample_format_t SampleFormat(WavEncoding encoding) {
     switch (encoding) {
@@ -141,7 +131,7 @@ bool SameSpec(const pa_sample_spec& a, const pa_sample_spec& b) {
 struct Request {
     std::shared_ptr<const std::string> data;
     std::string path;
-    std::uint64_t number = 0;  // counts the requests handed to the loop
+    std::uint64_t number = 0;  // counts the requests
 };
 
 // Null when the file cannot be read or is too large.
@@ -177,11 +167,11 @@ class ServerSoundPlayer::Impl {
             starter_.join();
         }
         if (loop_ != nullptr) {
-            pulse_.mainloop_lock(loop_);
+            pulse_.pa_threaded_mainloop_lock(loop_);
             Disconnect();
-            pulse_.mainloop_unlock(loop_);
-            pulse_.mainloop_stop(loop_);
-            pulse_.mainloop_free(loop_);
+            pulse_.pa_threaded_mainloop_unlock(loop_);
+            pulse_.pa_threaded_mainloop_stop(loop_);
+            pulse_.pa_threaded_mainloop_free(loop_);
         }
         if (wake_ >= 0) {
             close(wake_);
@@ -189,7 +179,8 @@ class ServerSoundPlayer::Impl {
     }
 
     void Submit(Request request) {
-        std::unique_lock lock(mutex_);
+        const std::lock_guard lock(mutex_);
+        request.number = ++submitted_;
         switch (state_) {
             case State::Idle:
                 state_ = State::Starting;
@@ -200,6 +191,7 @@ class ServerSoundPlayer::Impl {
                 startQueue_ = std::move(request);
                 return;
             case State::Unavailable:
+                Finish(request.number, false);
                 return;
             case State::Running:
                 Enqueue(std::move(request));
@@ -207,17 +199,14 @@ class ServerSoundPlayer::Impl {
         }
     }
 
+    // Touches none of the player's locks: it only watches what the loop publishes.
     bool WaitUntilHandled() {
-        {
-            std::unique_lock lock(mutex_);
-            started_.wait(lock, [this] { return state_ != State::Starting; });
-            if (state_ != State::Running) {
-                return false;
-            }
+        std::uint64_t handled = handled_.load();
+        while (handled >> 1 != submitted_.load()) {
+            handled_.wait(handled);
+            handled = handled_.load();
         }
-        std::unique_lock lock(countMutex_);
-        handled_.wait(lock, [this] { return handledNumber_ == submitted_; });
-        return lastPlayed_;
+        return (handled & 1) != 0;
     }
 
   private:
@@ -228,10 +217,10 @@ class ServerSoundPlayer::Impl {
     void Start() {
         pa_threaded_mainloop* loop = nullptr;
         if (pulse_.Load()) {
-            loop = pulse_.mainloop_new();
+            loop = pulse_.pa_threaded_mainloop_new();
             wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
             if (loop != nullptr && wake_ >= 0) {
-                pa_mainloop_api* api = pulse_.mainloop_get_api(loop);
+                pa_mainloop_api* api = pulse_.pa_threaded_mainloop_get_api(loop);
                 api->io_new(
                     api, wake_, PA_IO_EVENT_INPUT,
                     [](pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
@@ -241,8 +230,8 @@ class ServerSoundPlayer::Impl {
                     },
                     this);
             }
-            if (loop != nullptr && (wake_ < 0 || pulse_.mainloop_start(loop) < 0)) {
-                pulse_.mainloop_free(loop);
+            if (loop != nullptr && (wake_ < 0 || pulse_.pa_threaded_mainloop_start(loop) < 0)) {
+                pulse_.pa_threaded_mainloop_free(loop);
                 loop = nullptr;
             }
         }
@@ -251,18 +240,15 @@ class ServerSoundPlayer::Impl {
         state_ = loop != nullptr ? State::Running : State::Unavailable;
         if (startQueue_ && !closing_ && loop != nullptr) {
             Enqueue(std::move(*startQueue_));
+        } else if (startQueue_) {
+            Finish(startQueue_->number, false);
         }
         startQueue_.reset();
-        started_.notify_all();
     }
 
     // Under mutex_, with the loop running. Only the latest request matters: one that the loop
     // has not taken yet is replaced.
     void Enqueue(Request request) {
-        {
-            const std::lock_guard count(countMutex_);
-            request.number = ++submitted_;
-        }
         queued_ = std::move(request);
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t ignored = write(wake_, &one, sizeof one);
@@ -292,15 +278,14 @@ class ServerSoundPlayer::Impl {
             format = {SampleFormat(wav->encoding), wav->rate,
                       static_cast<std::uint8_t>(wav->channels)};
         }
-        if (!wav || !pulse_.sample_spec_valid(&format)) {
+        if (!wav || !pulse_.pa_sample_spec_valid(&format)) {
             Finish(request.number, false);
             return;
         }
         const std::size_t frameBytes = static_cast<std::size_t>(wav->BytesPerFrame());
         const std::size_t length =
             std::min(wav->samples.size(), kMaxSoundBytes / frameBytes * frameBytes);
-        wanted_ = Sound{format, std::move(bytes), wav->samples.substr(0, length),
-                        length / frameBytes * 1000000 / wav->rate, request.number};
+        wanted_ = Sound{format, std::move(bytes), wav->samples.substr(0, length), request.number};
         Drive();
     }
 
@@ -314,7 +299,7 @@ class ServerSoundPlayer::Impl {
             Connect();
             return;
         }
-        if (pulse_.context_get_state(context_) != PA_CONTEXT_READY) {
+        if (pulse_.pa_context_get_state(context_) != PA_CONTEXT_READY) {
             return;  // the state callback drives on
         }
         if (stream_ != nullptr && !SameSpec(streamSpec_, wanted_->format)) {
@@ -324,50 +309,62 @@ class ServerSoundPlayer::Impl {
             OpenStream();
             return;
         }
-        if (pulse_.stream_get_state(stream_) != PA_STREAM_READY) {
+        if (pulse_.pa_stream_get_state(stream_) != PA_STREAM_READY) {
             return;
         }
         Sound sound = std::move(*wanted_);
         wanted_.reset();
         // The flush drops whatever the stream still holds, so the new sound starts at once.
-        Forget(pulse_.stream_flush(stream_, nullptr, nullptr));
+        Forget(pulse_.pa_stream_flush(stream_, nullptr, nullptr));
         // The samples' one copy on their way: libpulse's, into its blocks (memory it shares with
         // a local server; it would copy even with a free callback then). They go as they are, the
         // stream being in their own format.
         const bool written =
-            pulse_.stream_write(stream_, sound.samples.data(), sound.samples.size(), nullptr, 0,
-                                PA_SEEK_RELATIVE) == 0;
-        Forget(pulse_.stream_cork(stream_, 0, nullptr, nullptr));
-        const pa_usec_t corkAt = pulse_.rtclock_now() + sound.length + kCorkAfter;
-        if (corkTimer_ == nullptr) {
-            corkTimer_ = pulse_.context_rttime_new(context_, corkAt, CorkWhenSilent, this);
-        } else {
-            pulse_.context_rttime_restart(context_, corkTimer_, corkAt);
-        }
+            pulse_.pa_stream_write(stream_, sound.samples.data(), sound.samples.size(), nullptr, 0,
+                                   PA_SEEK_RELATIVE) == 0;
+        Forget(pulse_.pa_stream_cork(stream_, 0, nullptr, nullptr));
+        // The server says when it has played it all: an output that wakes late (a sink resumed
+        // from suspend, a Bluetooth or HDMI device) delays that, however long.
+        draining_ = pulse_.pa_stream_drain(stream_, Drained, this);
         Finish(sound.number, written);
     }
 
     void Connect() {
-        pa_mainloop_api* api = pulse_.mainloop_get_api(loop_);
-        context_ = pulse_.context_new(api, "Tollvane");
+        pa_proplist* properties = Properties();
+        context_ = pulse_.pa_context_new_with_proplist(pulse_.pa_threaded_mainloop_get_api(loop_),
+                                                       kApplicationName, properties);
+        pulse_.pa_proplist_free(properties);
         if (context_ == nullptr) {
             Fail();
             return;
         }
-        pulse_.context_set_state_callback(
+        pulse_.pa_context_set_state_callback(
             context_, [](pa_context*, void* self) { static_cast<Impl*>(self)->ContextChanged(); },
             this);
         // No autospawn: without a server the game is silent, it does not start one.
-        if (pulse_.context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        if (pulse_.pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
             Fail();
         }
+    }
+
+    // What a mixer shows for the game: its name and icon, and the role its sounds play.
+    // "game" and not "event": mixers fold event streams into one "system sounds" control and
+    // leave them out of the list of programs playing, so the game's volume could not be set
+    // apart.
+    pa_proplist* Properties() {
+        pa_proplist* properties = pulse_.pa_proplist_new();
+        pulse_.pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, kApplicationName);
+        pulse_.pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, kApplicationId);
+        pulse_.pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, kIconName);
+        pulse_.pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "game");
+        return properties;
     }
 
     void ContextChanged() {
         if (context_ == nullptr) {
             return;
         }
-        const pa_context_state_t state = pulse_.context_get_state(context_);
+        const pa_context_state_t state = pulse_.pa_context_get_state(context_);
         if (state == PA_CONTEXT_READY) {
             Drive();
         } else if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) {
@@ -377,25 +374,32 @@ class ServerSoundPlayer::Impl {
 
     void OpenStream() {
         streamSpec_ = wanted_->format;
-        stream_ = pulse_.stream_new(context_, "Card sounds", &streamSpec_, nullptr);
+        pa_proplist* properties = Properties();
+        pulse_.pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, "Card sounds");
+        stream_ = pulse_.pa_stream_new_with_proplist(context_, "Card sounds", &streamSpec_, nullptr,
+                                                     properties);
+        pulse_.pa_proplist_free(properties);
         if (stream_ == nullptr) {
             Drop();
             return;
         }
-        pulse_.stream_set_state_callback(
+        pulse_.pa_stream_set_state_callback(
             stream_, [](pa_stream*, void* self) { static_cast<Impl*>(self)->StreamChanged(); },
             this);
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<std::uint32_t>(-1);
         attributes.tlength =
-            static_cast<std::uint32_t>(pulse_.usec_to_bytes(kTargetLatency, &streamSpec_));
-        attributes.prebuf = 0;  // plays as soon as the first bytes arrive
+            static_cast<std::uint32_t>(pulse_.pa_usec_to_bytes(kTargetLatency, &streamSpec_));
+        // The server's default (the whole sound is there before the uncork, so it starts at once);
+        // with none, PulseAudio feeds the sink silence after the sound and never reports the
+        // stream drained.
+        attributes.prebuf = static_cast<std::uint32_t>(-1);
         attributes.minreq = static_cast<std::uint32_t>(-1);
         attributes.fragsize = static_cast<std::uint32_t>(-1);
         const auto flags =
             static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
-        if (pulse_.stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) <
-            0) {
+        if (pulse_.pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr,
+                                              nullptr) < 0) {
             DropStream();
             Drop();
         }
@@ -405,7 +409,7 @@ class ServerSoundPlayer::Impl {
         if (stream_ == nullptr) {
             return;
         }
-        const pa_stream_state_t state = pulse_.stream_get_state(stream_);
+        const pa_stream_state_t state = pulse_.pa_stream_get_state(stream_);
         if (state == PA_STREAM_READY) {
             Drive();
         } else if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
@@ -414,20 +418,51 @@ class ServerSoundPlayer::Impl {
         }
     }
 
-    static void CorkWhenSilent(pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+    // The server has played everything written. What it has passed on to the output still
+    // plays for the output's latency; corking at once would take that back.
+    static void Drained(pa_stream*, int success, void* self) {
         auto* impl = static_cast<Impl*>(self);
-        if (impl->stream_ != nullptr &&
-            impl->pulse_.stream_get_state(impl->stream_) == PA_STREAM_READY) {
-            // Corked, the stream asks the server for nothing and the server asks nothing of us.
-            impl->Forget(impl->pulse_.stream_cork(impl->stream_, 1, nullptr, nullptr));
+        impl->Forget(std::exchange(impl->draining_, nullptr));
+        if (success == 0 || impl->context_ == nullptr) {
+            return;
+        }
+        const pa_usec_t corkAt = impl->pulse_.pa_rtclock_now() + kCorkAfter;
+        if (impl->corkTimer_ == nullptr) {
+            impl->corkTimer_ =
+                impl->pulse_.pa_context_rttime_new(impl->context_, corkAt, CorkWhenSilent, impl);
+        } else {
+            impl->pulse_.pa_context_rttime_restart(impl->context_, impl->corkTimer_, corkAt);
         }
     }
 
-    // Stops the sound that plays, if any.
+    static void CorkWhenSilent(pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+        auto* impl = static_cast<Impl*>(self);
+        impl->Cork();
+    }
+
+    // Corked, the stream asks the server for nothing and the server asks nothing of us.
+    void Cork() {
+        if (stream_ != nullptr && pulse_.pa_stream_get_state(stream_) == PA_STREAM_READY) {
+            Forget(pulse_.pa_stream_cork(stream_, 1, nullptr, nullptr));
+        }
+    }
+
+    // Stops the sound that plays, if any, and forgets its end.
     void Stop() {
-        if (stream_ != nullptr && pulse_.stream_get_state(stream_) == PA_STREAM_READY) {
-            Forget(pulse_.stream_flush(stream_, nullptr, nullptr));
-            Forget(pulse_.stream_cork(stream_, 1, nullptr, nullptr));
+        StopWaitingForTheEnd();
+        if (stream_ != nullptr && pulse_.pa_stream_get_state(stream_) == PA_STREAM_READY) {
+            Forget(pulse_.pa_stream_flush(stream_, nullptr, nullptr));
+            Forget(pulse_.pa_stream_cork(stream_, 1, nullptr, nullptr));
+        }
+    }
+
+    void StopWaitingForTheEnd() {
+        if (draining_ != nullptr) {
+            pulse_.pa_operation_cancel(draining_);
+            Forget(std::exchange(draining_, nullptr));
+        }
+        if (corkTimer_ != nullptr) {
+            pulse_.pa_context_rttime_restart(context_, corkTimer_, PA_USEC_INVALID);
         }
     }
 
@@ -445,13 +480,17 @@ class ServerSoundPlayer::Impl {
     }
 
     void DropStream() {
+        if (draining_ != nullptr) {
+            pulse_.pa_operation_cancel(draining_);
+            Forget(std::exchange(draining_, nullptr));
+        }
         if (stream_ != nullptr) {
-            pulse_.stream_set_state_callback(stream_, nullptr, nullptr);
-            if (pulse_.stream_get_state(stream_) == PA_STREAM_READY ||
-                pulse_.stream_get_state(stream_) == PA_STREAM_CREATING) {
-                pulse_.stream_disconnect(stream_);
+            pulse_.pa_stream_set_state_callback(stream_, nullptr, nullptr);
+            if (pulse_.pa_stream_get_state(stream_) == PA_STREAM_READY ||
+                pulse_.pa_stream_get_state(stream_) == PA_STREAM_CREATING) {
+                pulse_.pa_stream_disconnect(stream_);
             }
-            pulse_.stream_unref(stream_);
+            pulse_.pa_stream_unref(stream_);
             stream_ = nullptr;
         }
     }
@@ -459,28 +498,26 @@ class ServerSoundPlayer::Impl {
     void Disconnect() {
         DropStream();
         if (corkTimer_ != nullptr) {
-            pulse_.mainloop_get_api(loop_)->time_free(corkTimer_);
+            pulse_.pa_threaded_mainloop_get_api(loop_)->time_free(corkTimer_);
             corkTimer_ = nullptr;
         }
         if (context_ != nullptr) {
-            pulse_.context_set_state_callback(context_, nullptr, nullptr);
-            pulse_.context_disconnect(context_);
-            pulse_.context_unref(context_);
+            pulse_.pa_context_set_state_callback(context_, nullptr, nullptr);
+            pulse_.pa_context_disconnect(context_);
+            pulse_.pa_context_unref(context_);
             context_ = nullptr;
         }
     }
 
     void Forget(pa_operation* operation) {
         if (operation != nullptr) {
-            pulse_.operation_unref(operation);
+            pulse_.pa_operation_unref(operation);
         }
     }
 
     // A request, and every one before it, has been played or dropped.
     void Finish(std::uint64_t number, bool played) {
-        const std::lock_guard lock(countMutex_);
-        handledNumber_ = number;
-        lastPlayed_ = played;
+        handled_.store(number << 1 | (played ? 1 : 0));
         handled_.notify_all();
     }
 
@@ -488,15 +525,13 @@ class ServerSoundPlayer::Impl {
         pa_sample_spec format;
         std::shared_ptr<const std::string> bytes;  // the WAV image, kept while `samples` is used
         std::string_view samples;                  // inside `bytes`: what plays
-        pa_usec_t length;
         std::uint64_t number;
     };
 
     Pulse pulse_;
 
-    // Lock order: the loop's lock, then mutex_, then countMutex_.
+    // Lock order: the loop's lock, then mutex_.
     std::mutex mutex_;  // guards what the window's thread, the starter and the loop share
-    std::condition_variable started_;
     State state_ = State::Idle;
     std::optional<Request> startQueue_;
     std::thread starter_;
@@ -505,17 +540,17 @@ class ServerSoundPlayer::Impl {
     int wake_ = -1;                  // eventfd: a request waits in queued_
     std::optional<Request> queued_;  // the latest request the loop has not taken
 
-    std::mutex countMutex_;  // for WaitUntilHandled
-    std::condition_variable handled_;
-    std::uint64_t submitted_ = 0;
-    std::uint64_t handledNumber_ = 0;
-    bool lastPlayed_ = false;
+    // For WaitUntilHandled: the requests' count, and the last one handled (its number, shifted
+    // left, with whether it was handed to the server in the low bit).
+    std::atomic<std::uint64_t> submitted_{0};
+    std::atomic<std::uint64_t> handled_{0};
 
     // Under the loop's lock.
     std::optional<Sound> wanted_;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     pa_sample_spec streamSpec_{};
+    pa_operation* draining_ = nullptr;  // until the server has played the last sound
     pa_time_event* corkTimer_ = nullptr;
 };
 

@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "support/pause.h"  // callers that still find Pause here
 #include "support/sound_player.h"
 
 namespace tollvane {

@@ -4,6 +4,8 @@
 #   server.sh start pulseaudio|pipewire DIR   start it with DIR as its runtime folder; returns
 #                                             once clients can connect and the sink exists
 #   server.sh stop DIR                        stop whatever start started there
+#   server.sh hold|release DIR                an output that wakes late: from hold to release
+#                                             the sink plays nothing and keeps what it is given
 #
 # Clients reach it with XDG_RUNTIME_DIR=DIR. Exit status 77: this kind of server cannot run here.
 set -uo pipefail
@@ -13,9 +15,13 @@ case $cmd in
 start)
     kind=$2 dir=$3
     mkdir -p "$dir" && chmod 700 "$dir"
+    # Made before any client runs: pipewire-pulse fails to start when the readiness check's
+    # pactl creates it between the server's stat() and its mkdir().
+    mkdir -p -m 700 "$dir/pulse"
     export XDG_RUNTIME_DIR=$dir HOME=$dir XDG_CONFIG_HOME=$dir/config XDG_STATE_HOME=$dir/state
     unset DBUS_SESSION_BUS_ADDRESS PULSE_SERVER
     : >"$dir/pids"
+    echo "$kind" >"$dir/kind"
     spawn() { "$@" >>"$dir/server.log" 2>&1 & echo $! >>"$dir/pids"; }
     case $kind in
     pulseaudio)
@@ -35,6 +41,7 @@ start)
         for ((i = 0; i < 200; i++)); do [[ -S $dir/pipewire-0 ]] && break; sleep 0.05; done
         spawn wireplumber
         spawn pipewire-pulse
+        tail -n1 "$dir/pids" >"$dir/graph"
         ;;
     *) echo "unknown server $kind" >&2; exit 2 ;;
     esac
@@ -59,12 +66,24 @@ stop)
     dir=$2
     [[ -f $dir/pids ]] || exit 0
     mapfile -t pids < <(tac "$dir/pids")
-    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null; done
+    # CONT: a held server ends too.
+    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null; kill -CONT "$pid" 2>/dev/null; done
     for pid in "${pids[@]}"; do
         for ((i = 0; i < 100; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
         kill -KILL "$pid" 2>/dev/null
     done
-    rm -f "$dir/pids" "$dir/sink-loaded"
+    rm -f "$dir/pids" "$dir/sink-loaded" "$dir/kind" "$dir/graph"
     ;;
-*) echo "usage: $0 start KIND DIR | stop DIR" >&2; exit 2 ;;
+hold | release)
+    # PulseAudio suspends the sink as for a device that sleeps. PipeWire's suspend does not
+    # delay a stream already linked to the sink: the graph drops its samples while the sink
+    # sleeps. There the graph itself is stopped, so nothing is played until it runs again.
+    dir=$2
+    export XDG_RUNTIME_DIR=$dir
+    case $(cat "$dir/kind") in
+    pulseaudio) pactl suspend-sink t "$([[ $cmd == hold ]] && echo 1 || echo 0)" ;;
+    pipewire) kill "-$([[ $cmd == hold ]] && echo STOP || echo CONT)" "$(cat "$dir/graph")" ;;
+    esac
+    ;;
+*) echo "usage: $0 start KIND DIR | stop DIR | hold DIR | release DIR" >&2; exit 2 ;;
 esac

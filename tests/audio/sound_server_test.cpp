@@ -286,6 +286,10 @@ class SoundServer : public testing::TestWithParam<const char*> {
             (std::string(TOLLVANE_SERVER_SCRIPT) + " start " + GetParam() + " '" + runtime_ + "'")
                 .c_str());
     }
+    int Server(const std::string& command) {
+        return std::system(
+            (std::string(TOLLVANE_SERVER_SCRIPT) + " " + command + " '" + runtime_ + "'").c_str());
+    }
     void StopServer() {
         const std::string stop = std::string(TOLLVANE_SERVER_SCRIPT) + " stop '" + runtime_ + "'";
         if (std::system(stop.c_str()) != 0) {
@@ -293,29 +297,21 @@ class SoundServer : public testing::TestWithParam<const char*> {
         }
     }
 
-    // Plays `wav` and checks that it arrived whole: as long and as loud as the file says. A
-    // server starved of CPU (a loaded 2-core machine, no real-time priority for a private
-    // server) can drop a block once in a while; a sound gets a second try, never a third.
+    // Plays `wav` and checks that it arrived whole: as long and as loud as the file says.
     void ExpectWhole(const std::function<void()>& play, const std::string& wav,
                      const std::string& what) {
         SCOPED_TRACE(what);
         const Span expected = WavSpan(wav);
-        Span got;
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            const Recorder recorder;
-            ASSERT_TRUE(recorder.Recording());
-            const std::size_t from = recorder.Frames();
-            play();
-            EXPECT_TRUE(player_.WaitUntilHandled());
-            got = LoudSpan(recorder.NextSound(from), kRate, 32768.0);
-            // Resampling (PipeWire runs at 48 kHz) blurs each end by a few frames.
-            if (got.seconds >= expected.seconds - kOpening &&
-                got.seconds <= expected.seconds + 0.006 &&
-                got.energy >= expected.energyAfterOpening * 0.97 &&
-                got.energy <= expected.energy * 1.03) {
-                return;
-            }
-        }
+        const Recorder recorder;
+        ASSERT_TRUE(recorder.Recording());
+        const std::size_t from = recorder.Frames();
+        play();
+        EXPECT_TRUE(player_.WaitUntilHandled());
+        const Span got = LoudSpan(recorder.NextSound(from), kRate, 32768.0);
+        std::printf("[ %s ] %s: %.3f s heard of %.3f s, energy %+.1f %%\n", GetParam(),
+                    what.c_str(), got.seconds, expected.seconds,
+                    100.0 * (got.energy / expected.energy - 1.0));
+        // Resampling (PipeWire runs at 48 kHz) blurs each end by a few frames.
         EXPECT_GE(got.seconds, expected.seconds - kOpening);
         EXPECT_LE(got.seconds, expected.seconds + 0.006);
         EXPECT_GE(got.energy, expected.energyAfterOpening * 0.97);
@@ -340,6 +336,25 @@ TEST_P(SoundServer, EverySoundArrivesWhole) {
         ExpectWhole([&] { player_.PlaySoundFile(path); }, bytes, name + std::string(" as a file"));
         ExpectWhole([&] { player_.PlaySoundData(Shared(bytes)); }, bytes,
                     name + std::string(" from memory"));
+    }
+}
+
+// An output that wakes late (a sink resumed from suspend, a Bluetooth or HDMI device) still
+// plays the whole sound once it starts.
+TEST_P(SoundServer, ASinkThatWakesLatePlaysTheWholeSound) {
+    const std::string tone = Wav(0.3, kHigh);
+    // The first sound connects; the rows then start on a stream that is ready and corked.
+    ExpectWhole([&] { player_.PlaySoundData(Shared(tone)); }, tone, "on time");
+    for (const auto late : {400ms, 600ms, 1500ms}) {
+        ExpectWhole(
+            [&] {
+                ASSERT_EQ(Server("hold"), 0);
+                player_.PlaySoundData(Shared(tone));
+                EXPECT_TRUE(player_.WaitUntilHandled());
+                std::this_thread::sleep_for(late);
+                ASSERT_EQ(Server("release"), 0);
+            },
+            tone, "the sink resumed " + std::to_string(late.count()) + " ms late");
     }
 }
 
