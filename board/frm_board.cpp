@@ -130,7 +130,9 @@ void frm_board::BuildElements() {
             });
     };
     focusMark_ = new FocusMark(surface_);
-    announcer_ = new Announcer(this);
+    // On the surface: shown and hidden as a direct child of the main window, it cost the window's
+    // layout some memory every time (4.7 kB a deal).
+    announcer_ = new Announcer(surface_);
     surface_->installEventFilter(this);
     for (QObject* child : surface_->children()) {
         child->installEventFilter(this);
