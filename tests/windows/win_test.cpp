@@ -1,3 +1,4 @@
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 
@@ -50,6 +51,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 using WinWindow = WindowFixture;
+
+// The Enter that played the winning card, held down, repeats into the window: only a new press
+// closes it.
+TEST_F(WinWindow, AHeldKeyDoesNotCloseIt) {
+    bool openAfterRepeats = false;
+    WithModal([this] { ShowWinWindow(services); },
+              [&](QWidget* window) {
+                  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+                      for (int i = 0; i < 3; ++i) {
+                          QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+                          QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(),
+                                            true);
+                          QApplication::sendEvent(window->focusWidget(), &press);
+                          QApplication::sendEvent(window->focusWidget(), &release);
+                      }
+                  }
+                  QCoreApplication::processEvents();
+                  openAfterRepeats = window->isVisible();
+                  QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+                  EXPECT_FALSE(window->isVisible());
+              });
+    EXPECT_TRUE(openAfterRepeats);
+}
 
 TEST_F(WinWindow, PlaysTheApplauseEvenWhenNeverActivated) {
     NoWindowActivation neverActive;
