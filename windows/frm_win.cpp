@@ -1,6 +1,8 @@
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <map>
 #include <utility>
 
 #include "support/window_fitting.h"
@@ -36,9 +38,26 @@ class FrmWin final : public ToolDialog {
     }
 
   protected:
+    // A key held down since before the window opened acts only once it has been up for a moment.
+    // Its repeats are not always marked as such: the window sees a release before any press of
+    // it, and every release is followed at once by the next repeat.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
-            return true;
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            const auto* keyEvent = static_cast<QKeyEvent*>(event);
+            HeldKey& key = keys_[keyEvent->key()];
+            if (event->type() == QEvent::KeyRelease) {
+                key.held = key.held || !key.pressedHere;
+                key.upSince.start();
+                return false;
+            }
+            if (key.held && key.upSince.isValid() && key.upSince.elapsed() >= kUpLongEnough) {
+                key.held = false;
+            }
+            if (keyEvent->isAutoRepeat() || key.held) {
+                key.upSince.invalidate();
+                return true;
+            }
+            key.pressedHere = true;
         }
         return ToolDialog::eventFilter(watched, event);
     }
@@ -58,7 +77,16 @@ class FrmWin final : public ToolDialog {
 
     void btn_OK_Click() { accept(); }
 
+    struct HeldKey {
+        bool pressedHere = false;
+        bool held = false;
+        QElapsedTimer upSince;
+    };
+    // Repeats come every 40 ms or so; a player's own release and press take longer.
+    static constexpr qint64 kUpLongEnough = 150;
+
     const WindowServices services_;
+    std::map<int, HeldKey> keys_;
     QPushButton* btn_OK_ = nullptr;
     QPixmap picture_;
 };

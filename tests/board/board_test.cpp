@@ -17,12 +17,14 @@
 #include <memory>
 #include <vector>
 
+#include "board/announcer.h"
 #include "board/board_geometry.h"
 #include "board/focus_mark.h"
 #include "board/frm_board.h"
 #include "board/image_element.h"
 #include "tests/common/deals.h"
 #include "tests/common/recording_sound_player.h"
+#include "widgets/message_box.h"
 
 namespace tollvane {
 namespace {
@@ -689,6 +691,131 @@ TEST_F(AccessibleBoardTest, PressActionsDoWhatAClickDoes) {
     PressThroughAction(Slot(3));
     EXPECT_TRUE(Slot(3)->isVisible());
     EXPECT_EQ(Of(Element(QStringLiteral("img_dealt")))->text(QAccessible::Name), pile);
+}
+
+// Each action is said once through a notification that shows nothing; the elements' texts say
+// what the eye sees when the focus comes to them.
+TEST_F(AccessibleBoardTest, EachActionIsSaidAndTheFocusTellsTheRest) {
+    auto* announcer = board_->findChild<Announcer*>();
+    ASSERT_NE(announcer, nullptr);
+    EXPECT_EQ(Of(announcer)->role(), QAccessible::Notification);
+    struct Shows : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::Show ? 1 : 0;
+            return false;
+        }
+    } shows;
+    announcer->installEventFilter(&shows);
+    const auto said = [&](const std::function<void()>& action, const char* phrase) {
+        SCOPED_TRACE(phrase);
+        const int before = shows.count;
+        action();
+        EXPECT_EQ(shows.count, before + 1) << "said once";
+        EXPECT_EQ(Of(announcer)->text(QAccessible::Name), QString::fromLatin1(phrase));
+        EXPECT_TRUE(announcer->size().isEmpty()) << "nothing to see";
+    };
+    const auto description = [&](QWidget* element) {
+        return Of(element)->text(QAccessible::Description).toStdString();
+    };
+    ImageElement* stock = Element(QStringLiteral("img_deck"));
+    ImageElement* undo = Element(QStringLiteral("img_undo"));
+
+    said([&] { Deal(); }, "Ace of Spades on the pile, 16 cards in the stock.");
+    EXPECT_EQ(description(Slot(5)), "fits on Ace of Spades");
+    EXPECT_EQ(description(Slot(10)), "does not fit on Ace of Spades");
+    EXPECT_EQ(description(Slot(4)), "covered");
+    EXPECT_EQ(description(stock), "Ace of Spades on the pile");
+    said([&] { ClickSlot(10); }, "7 of Spades does not fit on Ace of Spades.");
+    said([&] { PressThroughAction(Slot(10)); }, "7 of Spades does not fit on Ace of Spades.");
+    said([&] { ClickSlot(5); }, "2 of Spades onto the pile, 3 of Spades free.");
+    EXPECT_EQ(description(Slot(4)), "fits on 2 of Spades");
+    EXPECT_EQ(description(undo), "2 of Spades on the pile");
+    said([&] { QTest::mouseClick(undo, Qt::LeftButton); },
+         "2 of Spades back on the board, Ace of Spades on the pile.");
+    said([&] { ClickStock(); }, "Ace of Diamonds on the pile, 15 cards left.");
+    EXPECT_EQ(Of(stock)->text(QAccessible::Name), QStringLiteral("Stock, 15 cards"));
+
+    // A press that does nothing says nothing.
+    const int before = shows.count;
+    ClickSlot(4);
+    EXPECT_EQ(shows.count, before);
+}
+
+// A press through assistive technology runs after the request has returned, and not at all while
+// a modal window other than the board has the program; the board's menu commands likewise.
+TEST_F(AccessibleBoardTest, NoPressGetsPastAModalWindow) {
+    Deal();
+    PressThroughAction(Slot(5));
+    ASSERT_TRUE(Element(QStringLiteral("img_undo"))->isVisible());
+
+    QAccessibleActionInterface* card = Of(Slot(4))->actionInterface();
+    card->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(Slot(4)->isVisible()) << "the press ran before the request returned";
+    QApplication::processEvents();
+    EXPECT_FALSE(Slot(4)->isVisible());
+    PressThroughAction(Element(QStringLiteral("img_undo")));
+    ASSERT_TRUE(Slot(4)->isVisible());
+
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } modals[] = {
+        {"rules", [this] { board_->mnu_rules_Click(); }},
+        {"example", [this] { board_->mnu_example_Click(); }},
+        {"about", [this] { board_->mnu_about_Click(); }},
+        {"message", [this] { ShowMessage(board_.get(), QStringLiteral("a message")); }},
+    };
+    for (const auto& modal : modals) {
+        SCOPED_TRACE(modal.name);
+        GameState before;
+        bool pressed = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* window = QApplication::activeModalWidget();
+            ASSERT_NE(window, nullptr);
+            before = board_->game().State();  // as the window's opening left it
+            for (QWidget* element : {static_cast<QWidget*>(Slot(4)),
+                                     static_cast<QWidget*>(Element(QStringLiteral("img_deck"))),
+                                     static_cast<QWidget*>(Element(QStringLiteral("img_undo")))}) {
+                Of(element)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            }
+            for (const char* item :
+                 {"mnu_deal", "mnu_rules", "mnu_example", "mnu_about", "mnu_exit"}) {
+                Action(item)->trigger();
+            }
+            QTest::qWait(20);
+            pressed = true;
+            EXPECT_EQ(QApplication::activeModalWidget(), window) << "no other window opened";
+            window->close();
+        });
+        modal.open();
+        EXPECT_TRUE(pressed);
+        QApplication::processEvents();
+        EXPECT_TRUE(board_->game().State() == before) << "the game changed behind the modal window";
+        EXPECT_TRUE(board_->isVisible());
+    }
+}
+
+// Keys with a modifier belong to other commands; a held key acts once.
+TEST_F(KeyboardTest, OnlyAPlainFreshKeyActs) {
+    Press(QStringLiteral("Deal"));
+    Press(QStringLiteral("Tab"));
+    ASSERT_EQ(Focused(), QStringLiteral("5"));
+    const GameState dealt = board_->game().State();
+    for (Qt::KeyboardModifier modifier :
+         {Qt::ControlModifier, Qt::AltModifier, Qt::ShiftModifier, Qt::MetaModifier}) {
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+            QTest::keyClick(Slot(5), key, modifier);
+            ReactivateBoard();
+        }
+    }
+    EXPECT_TRUE(board_->game().State() == dealt) << "a key with a modifier played the card";
+
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(Slot(5), &repeat);
+    EXPECT_TRUE(board_->game().State() == dealt) << "a repeated key played the card";
+    Press(QStringLiteral("Space"));
+    EXPECT_FALSE(Slot(5)->isVisible());
 }
 
 TEST_F(AccessibleBoardTest, TheFocusStateFollowsPlay) {

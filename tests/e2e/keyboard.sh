@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# A short game from the keyboard alone: Enter on the splash, Alt+F D to deal, Tab and the arrows
-# to move the focus (its mark checked on screen), Space to try the free cards until one fits,
-# the undo button and the stock through keys, and Alt+F E to leave.
+# A short game from the keyboard alone, on a known deal whose first free card fits: Enter on the
+# splash, Alt+F D to deal, Tab and the arrows to move the focus (its mark checked on screen), Space
+# to try the free cards until one fits, the undo button and the stock through keys, and Alt+F E to
+# leave.
 source "$(dirname "$0")/lib.sh"
 
 start_display
 start_window_manager
-start_game "$E2E_RUNTIME_DIR/tollvane"
+start_game "${E2E_SCRIPTED_GAME:?E2E_SCRIPTED_GAME names the game with a known deal}"
 wait_for_splash
 focus "$SPLASH"
 xdotool key Return
@@ -61,7 +62,7 @@ for attempt in $(seq 1 200); do
     column=1
     wait_until 5 marked 1 back 215 || fail "Up and Left did not bring the focus to the first column"
 done
-[[ -n $played ]] || { note "no card fitted in this deal: nothing more to check"; exit 0; }
+[[ -n $played ]] || fail "no card fitted in the known deal"
 after_play=$(pile_picture)
 wait_until 5 undo_shows || fail "the undo button did not show after a play"
 note "Space played the free card of column $played; the undo button shows"

@@ -28,10 +28,14 @@ start_window_manager
 mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher" "$E2E_TMP/orca"
 printf '%s\n' 'AddModule "dummy" "sd_dummy" ""' 'DefaultModule dummy' \
     >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf"
-# Orca block-buffers a debug file: a pseudo-terminal passes each line on at once.
-script -q -f -c "orca -u '$E2E_TMP/orca' --debug-file=/dev/tty" "$E2E_OUT/orca.log" \
-    >/dev/null 2>&1 </dev/null &
+# Orca block-buffers a debug file: a pseudo-terminal passes each line on at once. Started through
+# the interpreter, it is no process named "orca": Orca refuses to start beside one of the same
+# user, and another one's test may run at the same time.
+script -q -f -c "echo \$\$ >'$E2E_TMP/orca.pid'; exec $PYTHON /usr/bin/orca -u '$E2E_TMP/orca' --debug-file=/dev/tty" \
+    "$E2E_OUT/orca.log" >/dev/null 2>&1 </dev/null &
 background_pids+=("$!")
+wait_until 10 test -s "$E2E_TMP/orca.pid" || fail "Orca did not start"
+background_pids+=("$(cat "$E2E_TMP/orca.pid")")
 orca_ready() { grep -aq "SPEECH OUTPUT" "$E2E_OUT/orca.log" 2>/dev/null; }
 wait_until 30 orca_ready || fail "Orca did not start speaking"
 note "Orca up"
@@ -73,3 +77,75 @@ expect "Down Right space" "2 of Spades back on the board, Ace of Spades on the p
 expect "Down Left space" "Ace of Diamonds on the pile, 15 cards left"
 expect "alt+h" "Help menu, Rules"
 expect "e" "The opening layout" "Scroll the example"
+EXAMPLE=$(wait_for_window Example)
+
+# A screen reader's user can press anything on the board and in its menus while a modal window
+# is open: nothing may react.
+press_all() {
+    "$PYTHON" "$(dirname "$0")/press_all.py" "$@" >>"$E2E_OUT/presses.log" 2>&1 ||
+        fail "$(tail -n 3 "$E2E_OUT/presses.log")"
+}
+press_all
+note "with the example open, every press on the board and its menus did nothing"
+# Once the board's focus is said, the board's activation can no longer close a menu opened next.
+expect "alt+F4" "Stock, 15 cards push button"
+wait_until 5 window_gone "$EXAMPLE" || fail "Alt+F4 did not close the example"
+
+expect "alt+h" "Help menu, Rules"
+expect "a" "OK push button"
+HELP=$(wait_for_window "Quillmark - Help")
+press_all
+note "with the help window open, every press on the board and its menus did nothing"
+expect "Tab Tab Tab" "quillmark.example link"
+# No browser here: the link's failure message comes up.
+expect "space" "oops, unable to link you there"
+windows=$(window_count)
+press_all
+press_all link
+sleep 0.5
+(($(window_count) == windows)) || fail "a press on the link opened a second message"
+note "with the link's message open, no press got through, not even the link's own"
+xdotool key Return
+expect "alt+F4" "Stock, 15 cards push button"
+wait_until 5 window_gone "$HELP" || fail "Alt+F4 did not close the help window"
+
+# The whole deal by keys; the last card is played with a held Enter, whose repeats reach the
+# win window and must not close it.
+expect "alt+f" "File menu, Deal"
+expect "d" "Ace of Spades on the pile, 16 cards in the stock"
+expect "Tab" "2 of Spades"
+notifications() { said | grep -c '^notification' || true; }
+# play KEYS...: each Space waits for its result to be said, as a player listening would.
+play() {
+    local key count
+    for key in "$@"; do
+        count=$(notifications)
+        xdotool key "$key"
+        [[ $key != space ]] || wait_until 10 eval '(($(notifications) > count))' ||
+            fail "no result said after a Space: $(said | tail -n 3 | tr '\n' '|')"
+    done
+}
+mark
+play space space space space space space space space space space space space \
+    Down space Up Left space space space space space space space space space space space \
+    space Down Left space Up space space space space space space space space space space
+heard "Jack of Clubs onto the pile, Queen of Clubs free" ||
+    fail "the deal was not played to its last card: $(said | tail -n 3 | tr '\n' '|')"
+mark
+xdotool keydown Return
+wait_until 10 heard "Well Done! You have won the game." || fail "no win window: $(said | tr '\n' '|')"
+sleep 1.5
+xdotool keyup Return
+WIN=$(game_windows | grep -vx "$BOARD" | head -n 1)
+[[ -n $WIN ]] || fail "no win window"
+sleep 0.3
+(($(window_count) == 2)) || fail "the held Enter closed the win window"
+press_all
+note "the win window stayed through a held Enter; no press got past it"
+expect "Return" "Tollvane frame"
+wait_until 5 window_gone "$WIN" || fail "Enter did not close the win window"
+
+menu_command "$BOARD" f e
+wait_exit 10
+[[ $EXIT_STATUS == 0 ]] || fail "File, Exit ended the game with status $EXIT_STATUS"
+note "Orca said every result; $(grep -ac "SPEECH OUTPUT" "$E2E_OUT/orca.log") phrases in all"

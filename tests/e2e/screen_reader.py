@@ -127,6 +127,7 @@ def main():
         "object:property-change:accessible-name",
         "object:state-changed:focused",
         "object:state-changed:showing",
+        "object:state-changed:sensitive",
         "window:activate",
         "focus:",
     )
@@ -192,8 +193,7 @@ def main():
             break
         left = int(counter.name)
         if left == 0:
-            print("no card fits in this deal: nothing more to check", file=sys.stderr)
-            return 77
+            fail("no card fits in the known deal")
         say("press the stock")
         before = pile.name
         press(stock)
@@ -205,9 +205,12 @@ def main():
     played = card.name
     say("press %r on %r" % (played, pile.name))
     before_play = pile.name
+    free_before = {c.name for c in free_cards()}
     press(card)
     wait_for("the pile to show the card", lambda: pile.name == "Discard pile: " + played)
     wait_for("the card to leave the board", lambda: "showing" not in states(card))
+    # A reader that keeps states learns that the uncovered card can now be pressed.
+    uncovered = wait_for("a newly free card", lambda: {c.name for c in free_cards()} - free_before)
     wait_for("the undo button", lambda: {"showing", "sensitive", "focusable"} <= states(undo))
 
     say("press the undo button")
@@ -236,7 +239,7 @@ def main():
         ("object:property-change:accessible-name", stock.name),
         ("object:property-change:accessible-name", counter.name),
         ("object:state-changed:showing", "Undo last move"),
-    ]:
+    ] + [("object:state-changed:sensitive", name) for name in uncovered]:
         wait_for("%s %r" % (kind, name), lambda: announced(kind, name), 5)
 
     # Keys: the focus goes where they send it, and a play moves it to the uncovered card.

@@ -25,7 +25,7 @@ note "accessibility bus up"
 start_display
 start_window_manager
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-start_game "$E2E_RUNTIME_DIR/tollvane"
+start_game "${E2E_SCRIPTED_GAME:?E2E_SCRIPTED_GAME names the game with a known deal}"
 wait_for_splash
 "$PYTHON" "$(dirname "$0")/screen_reader.py" splash >"$E2E_OUT/splash.txt" 2>&1 ||
     { cat "$E2E_OUT/splash.txt" >&2; fail "the splash's arrow could not be pressed through its action"; }
@@ -37,9 +37,7 @@ focus "$BOARD"
 status=0
 "$PYTHON" "$(dirname "$0")/screen_reader.py" >"$E2E_OUT/heard.txt" 2>"$E2E_OUT/client.log" || status=$?
 sed 's/^/  /' "$E2E_OUT/heard.txt"
-if [[ $status == 77 ]]; then
-    note "no card fitted in this deal: nothing more to check"
-elif [[ $status != 0 ]]; then
+if [[ $status != 0 ]]; then
     cat "$E2E_OUT/client.log" >&2
     fail "the screen reader client failed ($status)"
 else

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QLabel>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
@@ -103,6 +104,44 @@ TEST_F(Example, PictureFollowsTheThumbWhileDragging) {
         }
         QTest::mouseRelease(v.bar, Qt::LeftButton, {}, grab + QPoint(0, 60));
         EXPECT_EQ(v.Top(), last);
+        window->close();
+    });
+}
+
+// Without a mouse: the scroll bar holds the focus and the keys scroll; a screen reader reads the
+// picture's words as the window opens.
+TEST_F(Example, KeysScrollAndTheWordsAreThere) {
+    WithModal(ShowExampleWindow, [](QWidget* window) {
+        const Viewer v(window);
+        ASSERT_TRUE(v.bar && v.picture);
+        EXPECT_TRUE(v.bar->hasFocus());
+        const QString words =
+            QAccessible::queryAccessibleInterface(window)->text(QAccessible::Description);
+        EXPECT_TRUE(words.startsWith(QStringLiteral("The opening layout."))) << words.toStdString();
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(v.picture)->text(QAccessible::Description),
+                  words);
+
+        const struct {
+            Qt::Key key;
+            int top;
+        } steps[] = {{Qt::Key_Down, -62},      {Qt::Key_Down, -124},     {Qt::Key_Up, -62},
+                     {Qt::Key_PageDown, -374}, {Qt::Key_PageDown, -417}, {Qt::Key_PageUp, -105},
+                     {Qt::Key_Home, 0},        {Qt::Key_End, -417}};
+        for (const auto& step : steps) {
+            QTest::keyClick(QApplication::focusWidget(), step.key);
+            EXPECT_EQ(v.Top(), step.top) << QKeySequence(step.key).toString().toStdString();
+        }
+        window->close();
+    });
+}
+
+TEST_F(Example, TheFocusChangesNoPixel) {
+    WithModal(ShowExampleWindow, [](QWidget* window) {
+        QScrollBar* bar = Viewer(window).bar;
+        ASSERT_TRUE(bar->hasFocus());
+        const QImage focused = window->grab().toImage();
+        bar->clearFocus();
+        EXPECT_EQ(window->grab().toImage(), focused);
         window->close();
     });
 }

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "tests/windows/window_testing.h"
 
@@ -171,6 +172,109 @@ TEST_F(Help, MissingRulesFileIsCreatedEmptyAndShowsNothing) {
     QFile created(folder.filePath(QStringLiteral("rules.txt")));
     EXPECT_TRUE(created.exists());
     EXPECT_EQ(created.size(), 0);
+}
+
+// No button is ever the default: not after a click into the text, not after switching views, not
+// while the window is inactive; Enter presses the focused button only and does nothing in the text.
+TEST_F(Help, NoButtonIsTheDefaultAndEnterInTheTextKeepsTheView) {
+    Open(0, [&](QWidget* window) {
+        const auto noDefault = [&](const char* when) {
+            for (const char* name : {"btn_help0", "btn_help5", "btn_help4"}) {
+                auto* button = Find<QPushButton>(window, name);
+                EXPECT_FALSE(button->isDefault()) << name << " " << when;
+                EXPECT_FALSE(button->autoDefault()) << name << " " << when;
+                QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+                EXPECT_FALSE(a->state().defaultButton) << name << " " << when;
+            }
+        };
+        auto* text = Find<QPlainTextEdit>(window, "txt_help");
+        noDefault("when shown");
+        QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        ASSERT_TRUE(text->hasFocus());
+        noDefault("after a click into the text");
+        QTest::keyClick(text, Qt::Key_Return);
+        QTest::keyClick(text, Qt::Key_Enter, Qt::KeypadModifier);
+        ExpectView(window, false);
+        EXPECT_TRUE(window->isVisible());
+
+        Click(window, "btn_help5");
+        noDefault("after switching to the about view");
+        QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::keyClick(text, Qt::Key_Return);
+        ExpectView(window, true);
+        noDefault("after Enter in the text");
+
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+        noDefault("while inactive");
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+
+        // Enter on a focused button presses it; with a modifier held it does nothing.
+        Find<QPushButton>(window, "btn_help0")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        ExpectView(window, true);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ExpectView(window, false);
+        noDefault("after Enter on a button");
+        Find<QPushButton>(window, "btn_help4")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_FALSE(window->isVisible()) << "Enter on OK closes";
+        if (window->isVisible()) {
+            window->close();
+        }
+    });
+}
+
+// Without a mouse: Tab reaches the link after the buttons, Space and Enter press it.
+TEST_F(Help, TheLinkIsReachedWithTabAndPressedWithKeys) {
+    Open(1, [&](QWidget* window) {
+        QStringList order;
+        for (int i = 0; i < 5; ++i) {
+            order << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(order.join(QLatin1Char(' ')),
+                  QStringLiteral("btn_help4 btn_help5 btn_help0 lbl_url txt_help"));
+        auto* link = Find<QLabel>(window, "lbl_url");
+        link->setFocus();
+        QTest::keyClick(link, Qt::Key_Space);
+        QTest::keyClick(link, Qt::Key_Return);
+        QTest::keyClick(link, Qt::Key_Space, Qt::ControlModifier);
+        window->close();
+    });
+    EXPECT_EQ(opened, (std::vector<QUrl>{kMakerSite, kMakerSite}));
+}
+
+// While the link's failure message is open, a press on the link through assistive technology
+// does nothing: no second message.
+TEST_F(Help, ThePressOfTheLinkWaitsForNoModalWindow) {
+    openerSucceeds = false;
+    int messages = 0;
+    Open(1, [&](QWidget* window) {
+        QAccessibleInterface* link =
+            QAccessible::queryAccessibleInterface(Find<QWidget>(window, "lbl_url"));
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || box->property("pressed").toBool()) {
+                return;
+            }
+            box->setProperty("pressed", true);
+            ++messages;
+            link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QTimer::singleShot(100, box, [box] { box->button(QMessageBox::Ok)->click(); });
+        });
+        poll.start(10);
+        link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return messages == 1; }));
+        QTest::qWait(200);
+        EXPECT_EQ(QApplication::activeModalWidget(), window) << "no second message";
+        window->close();
+    });
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 struct LinkCase {

@@ -129,6 +129,41 @@ TEST_F(Splash, AssistiveTechnologySeesTheArrowAsAStartButton) {
     EXPECT_TRUE(splash.isNull() || !splash->isVisible());
 }
 
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool entersGame;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SplashKey : public Splash, public ::testing::WithParamInterface<KeyCase> {};
+
+// The arrow holds the focus, so a screen reader names it; Enter or Space alone presses it.
+TEST_P(SplashKey, EntersTheGameOnlyOnEnterOrSpaceAlone) {
+    const KeyCase& c = GetParam();
+    EXPECT_TRUE(image->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+    Settle();
+    EXPECT_EQ(splash.isNull(), c.entersGame);
+    EXPECT_EQ(board->isVisible(), c.entersGame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SplashKey,
+    ::testing::Values(KeyCase{"Return", Qt::Key_Return, Qt::NoModifier, true},
+                      KeyCase{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, true},
+                      KeyCase{"Space", Qt::Key_Space, Qt::NoModifier, true},
+                      KeyCase{"CtrlSpace", Qt::Key_Space, Qt::ControlModifier, false},
+                      KeyCase{"AltReturn", Qt::Key_Return, Qt::AltModifier, false},
+                      KeyCase{"ShiftSpace", Qt::Key_Space, Qt::ShiftModifier, false},
+                      KeyCase{"Tab", Qt::Key_Tab, Qt::NoModifier, false},
+                      KeyCase{"LetterS", Qt::Key_S, Qt::NoModifier, false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(Splash, ClosingItOtherwiseEndsTheProgram) {
     QTimer::singleShot(0, splash, [this] { splash->close(); });
     QTimer watchdog;

@@ -1,3 +1,4 @@
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 
@@ -50,6 +51,39 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 using WinWindow = WindowFixture;
+
+// The Enter that played the winning card, held down, repeats into the window: only a new press
+// closes it. Under load a repeat is not always marked as one.
+TEST_F(WinWindow, AHeldKeyDoesNotCloseIt) {
+    for (const bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "repeats marked" : "repeats unmarked");
+        bool openAfterRepeats = false;
+        bool openAfterRelease = true;
+        WithModal([this] { ShowWinWindow(services); },
+                  [&](QWidget* window) {
+                      const auto send = [&](QEvent::Type type, Qt::Key key, bool repeat) {
+                          QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
+                          QApplication::sendEvent(window->focusWidget(), &event);
+                      };
+                      for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+                          for (int i = 0; i < 3; ++i) {
+                              send(QEvent::KeyRelease, key, marked);
+                              send(QEvent::KeyPress, key, marked);
+                          }
+                          send(QEvent::KeyRelease, key, false);
+                      }
+                      QCoreApplication::processEvents();
+                      openAfterRepeats = window->isVisible();
+                      QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+                      openAfterRelease = window->isVisible();
+                      QTest::qWait(200);
+                      QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+                      EXPECT_FALSE(window->isVisible()) << "a new press after the key was up";
+                  });
+        EXPECT_TRUE(openAfterRepeats);
+        EXPECT_TRUE(openAfterRelease) << "a press right after the release is still a repeat";
+    }
+}
 
 TEST_F(WinWindow, PlaysTheApplauseEvenWhenNeverActivated) {
     NoWindowActivation neverActive;
