@@ -314,8 +314,6 @@ class ServerSoundPlayer::Impl {
         }
         Sound sound = std::move(*wanted_);
         wanted_.reset();
-        // The flush drops whatever the stream still holds, so the new sound starts at once.
-        Forget(pulse_.pa_stream_flush(stream_, nullptr, nullptr));
         // The samples' one copy on their way: libpulse's, into its blocks (memory it shares with
         // a local server; it would copy even with a free callback then). They go as they are, the
         // stream being in their own format.
@@ -447,7 +445,8 @@ class ServerSoundPlayer::Impl {
         }
     }
 
-    // Stops the sound that plays, if any, and forgets its end.
+    // Stops the sound that plays, if any, and forgets its end. The flush drops whatever the
+    // stream still holds, so that the next sound written starts at once.
     void Stop() {
         StopWaitingForTheEnd();
         if (stream_ != nullptr && pulse_.pa_stream_get_state(stream_) == PA_STREAM_READY) {
