@@ -384,6 +384,21 @@ TEST_P(SoundServer, EverySoundArrivesWhole) {
         ExpectWhole([&] { player_.PlaySoundData(Shared(bytes)); }, bytes,
                     name + std::string(" from memory"));
     }
+    // A deal asks for its sound twice in a row. On a busy machine the first can reach the sink
+    // before the second is asked for.
+    const std::string deal = ReadAll(std::string(TOLLVANE_SOUND_DIR) + "/DEALSOFT.WAV");
+    for (const auto gap : {0ms, 2ms, 5ms}) {
+        const auto shared = Shared(deal);
+        ExpectWhole(
+            [&] {
+                player_.PlaySoundData(shared);
+                player_.WaitUntilHandled();
+                std::this_thread::sleep_for(gap);
+                player_.PlaySoundData(shared);
+            },
+            deal,
+            "DEALSOFT.WAV asked again " + std::to_string(gap.count()) + " ms after it started");
+    }
     // Played on the stream of the sounds before, it would be heard at twice its speed.
     const std::string slow = Wav(0.3, kHigh, 22050);
     ExpectWhole([&] { player_.PlaySoundData(Shared(slow)); }, slow,
@@ -545,8 +560,47 @@ TEST_P(SoundServer, PlayingTheSameDataAgainCopiesNoneOfIt) {
     for (int i = 0; i < 5; ++i) {
         player_.PlaySoundData(sound);
         ASSERT_TRUE(player_.WaitUntilHandled()) << "play " << i;
+        // Asked again at once, the sound would go on instead of being written again.
+        std::this_thread::sleep_for(50ms);
     }
     EXPECT_EQ(largeBytes - before, 0u) << "bytes copied in blocks of 1 MiB or more";
+}
+
+// Of a longer sound, the first 4 MiB are written and played: the stream is corked once they
+// have played, not after the whole sound's length. At 192 kHz in 8 float channels (more than the
+// server's default channel map knows) 4 MiB last 0.68 s; the sound asked for lasts 3 s.
+TEST_P(SoundServer, PlaysTheFirst4MiBOfALongerSound) {
+    const std::uint32_t rate = 192000;
+    const std::uint16_t channels = 8;
+    const auto frames = static_cast<std::uint32_t>(3 * rate);
+    std::string wav = "RIFF";
+    PutLittleEndian(wav, 36 + frames * channels * 4, 4);
+    wav += "WAVEfmt ";
+    PutLittleEndian(wav, 16, 4);
+    PutLittleEndian(wav, 3, 2);  // float
+    PutLittleEndian(wav, channels, 2);
+    PutLittleEndian(wav, rate, 4);
+    PutLittleEndian(wav, rate * channels * 4, 4);
+    PutLittleEndian(wav, channels * 4, 2);
+    PutLittleEndian(wav, 32, 2);
+    wav += "data";
+    PutLittleEndian(wav, frames * channels * 4, 4);
+    wav.resize(wav.size() + std::size_t{frames} * channels * 4, '\0');
+    const Recorder recorder;  // keeps the null sink's latency low
+    ASSERT_TRUE(recorder.Recording());
+    const auto asked = Clock::now();
+    player_.PlaySoundData(Shared(std::move(wav)));
+    ASSERT_TRUE(player_.WaitUntilHandled());
+    const auto corked = [] {
+        return std::system("pactl list sink-inputs | grep -q 'Corked: yes'") == 0;
+    };
+    while (!corked() && Clock::now() - asked < 5s) {
+        std::this_thread::sleep_for(50ms);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - asked).count();
+    std::printf("[ %s ] corked %.2f s after a 3 s sound was asked for\n", GetParam(), seconds);
+    // 0.68 s, the quarter second before the cork, and room for a loaded machine.
+    EXPECT_LT(seconds, 2.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SoundServer, testing::Values("pulseaudio", "pipewire"),
