@@ -2,8 +2,6 @@
 //
 //   tollvane_bench_sound_designs DESIGN [SILENT_PLAYS]
 //
-//   sdl-closing  SDL2_mixer as the game used it: the device closed after a second of silence
-//   sdl-paused   SDL2_mixer with the device kept open and paused while idle
 //   corked       a libpulse stream kept connected and corked while idle
 //   cache        the server's sample cache: uploaded once, played by name, the previous
 //                sound cut off through its sink input
@@ -12,8 +10,6 @@
 // apart, printing "play T" (CLOCK_MONOTONIC ns) just before each call; tollvane_sink_probe,
 // recording the sink, prints when each arrived. Then waits 1.5 s and counts this process's
 // context switches over 10 s: "idle-switches N".
-#include <SDL.h>
-#include <SDL_mixer.h>
 #include <dirent.h>
 #include <pulse/pulseaudio.h>
 
@@ -70,80 +66,6 @@ class Design {
   public:
     virtual ~Design() = default;
     virtual void Play() = 0;
-};
-
-class SdlDesign final : public Design {
-  public:
-    explicit SdlDesign(bool closing) : closing_(closing) {
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_Init(SDL_INIT_AUDIO);
-        std::vector<std::int16_t> tone = Tone();
-        // A WAV image, as the game hands its sounds over.
-        std::string wav = Wav(tone);
-        wav_ = wav;
-        if (!closing_) {
-            Open();
-            Mix_Pause(0);
-            SDL_PauseAudio(1);
-        }
-    }
-
-    void Play() override {
-        if (closing_) {
-            // What the sound thread did after a second of silence: close, then open again.
-            if (open_) {
-                Mix_FreeChunk(chunk_);
-                Mix_CloseAudio();
-                open_ = false;
-            }
-            Open();
-        } else {
-            SDL_PauseAudio(0);
-        }
-        Mix_HaltChannel(0);
-        Mix_PlayChannel(0, chunk_, 0);
-        if (!closing_) {
-            // Paused again once the tone has played, as an idle program would be.
-            std::thread([] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(150));
-                SDL_PauseAudio(1);
-            }).detach();
-        }
-    }
-
-    static std::string Wav(const std::vector<std::int16_t>& samples) {
-        std::string out;
-        const auto u32 = [&](std::uint32_t v) { out.append(reinterpret_cast<char*>(&v), 4); };
-        const auto u16 = [&](std::uint16_t v) { out.append(reinterpret_cast<char*>(&v), 2); };
-        const std::uint32_t bytes = samples.size() * 2;
-        out += "RIFF";
-        u32(36 + bytes);
-        out += "WAVEfmt ";
-        u32(16);
-        u16(1);
-        u16(1);
-        u32(kRate);
-        u32(kRate * 2);
-        u16(2);
-        u16(16);
-        out += "data";
-        u32(bytes);
-        out.append(reinterpret_cast<const char*>(samples.data()), bytes);
-        return out;
-    }
-
-  private:
-    void Open() {
-        Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 256);
-        Mix_AllocateChannels(1);
-        chunk_ = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav_.data(), wav_.size()), 1);
-        open_ = true;
-    }
-
-    bool closing_;
-    bool open_ = false;
-    std::string wav_;
-    Mix_Chunk* chunk_ = nullptr;
 };
 
 class PulseDesign : public Design {
@@ -269,14 +191,12 @@ int main(int argc, char** argv) {
     const std::string name = argc > 1 ? argv[1] : "";
     const int silentPlays = argc > 2 ? std::atoi(argv[2]) : 3;
     std::unique_ptr<Design> design;
-    if (name == "sdl-closing" || name == "sdl-paused") {
-        design = std::make_unique<SdlDesign>(name == "sdl-closing");
-    } else if (name == "corked") {
+    if (name == "corked") {
         design = std::make_unique<CorkedDesign>();
     } else if (name == "cache") {
         design = std::make_unique<CacheDesign>();
     } else {
-        std::fprintf(stderr, "usage: %s sdl-closing|sdl-paused|corked|cache [N]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s corked|cache [N]\n", argv[0]);
         return 2;
     }
     setvbuf(stdout, nullptr, _IOLBF, 0);

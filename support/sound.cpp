@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -37,6 +38,8 @@ constexpr pa_usec_t kTargetLatency = 5000;
 // The stream is corked again this long after the server has played a sound: longer than an
 // output's own latency (Bluetooth's is the longest, some 200 ms).
 constexpr pa_usec_t kCorkAfter = 250000;
+// A sound asked for again within this time of the last request for it goes on.
+constexpr std::chrono::milliseconds kSameSoundAgain{30};
 // Files larger than this are not sounds the game plays.
 constexpr std::streamsize kMaxFileBytes = 64 * 1024 * 1024;
 
@@ -76,7 +79,8 @@ constexpr std::streamsize kMaxFileBytes = 64 * 1024 * 1024;
     X(pa_operation_unref)            \
     X(pa_rtclock_now)                \
     X(pa_usec_to_bytes)              \
-    X(pa_sample_spec_valid)
+    X(pa_sample_spec_valid)          \
+    X(pa_channel_map_init_extend)
 
 struct Pulse {
 #define TOLLVANE_PULSE_MEMBER(name) decltype(&::name) name = nullptr;
@@ -132,6 +136,7 @@ struct Request {
     std::shared_ptr<const std::string> data;
     std::string path;
     std::uint64_t number = 0;  // counts the requests
+    std::chrono::steady_clock::time_point asked = std::chrono::steady_clock::now();
 };
 
 // Null when the file cannot be read or is too large.
@@ -264,8 +269,16 @@ class ServerSoundPlayer::Impl {
         Request request = std::move(*queued_);
         queued_.reset();
         lock.unlock();
+        // The same sound asked for again at once (a deal asks twice in a row) goes on: restarted,
+        // it would repeat its first milliseconds if it had reached the sink in between, as it
+        // can on a busy machine.
+        if (request.data != nullptr && request.data == lastData_.lock() &&
+            request.asked - lastAsked_ < kSameSoundAgain) {
+            Finish(request.number, lastPlayed_);
+            return;
+        }
         std::shared_ptr<const std::string> bytes =
-            request.data ? std::move(request.data) : ReadFile(request.path);
+            request.data ? request.data : ReadFile(request.path);
         // A new sound stops the old one even when it cannot be played itself.
         wanted_.reset();
         Stop();
@@ -285,7 +298,8 @@ class ServerSoundPlayer::Impl {
         const std::size_t frameBytes = static_cast<std::size_t>(wav->BytesPerFrame());
         const std::size_t length =
             std::min(wav->samples.size(), kMaxSoundBytes / frameBytes * frameBytes);
-        wanted_ = Sound{format, std::move(bytes), wav->samples.substr(0, length), request.number};
+        wanted_ = Sound{format,         std::move(bytes), wav->samples.substr(0, length),
+                        request.number, request.data,     request.asked};
         Drive();
     }
 
@@ -314,14 +328,15 @@ class ServerSoundPlayer::Impl {
         }
         Sound sound = std::move(*wanted_);
         wanted_.reset();
-        // The flush drops whatever the stream still holds, so the new sound starts at once.
-        Forget(pulse_.pa_stream_flush(stream_, nullptr, nullptr));
         // The samples' one copy on their way: libpulse's, into its blocks (memory it shares with
         // a local server; it would copy even with a free callback then). They go as they are, the
         // stream being in their own format.
         const bool written =
             pulse_.pa_stream_write(stream_, sound.samples.data(), sound.samples.size(), nullptr, 0,
                                    PA_SEEK_RELATIVE) == 0;
+        lastData_ = sound.data;
+        lastAsked_ = sound.asked;
+        lastPlayed_ = written;
         Forget(pulse_.pa_stream_cork(stream_, 0, nullptr, nullptr));
         // The server says when it has played it all: an output that wakes late (a sink resumed
         // from suspend, a Bluetooth or HDMI device) delays that, however long.
@@ -376,8 +391,11 @@ class ServerSoundPlayer::Impl {
         streamSpec_ = wanted_->format;
         pa_proplist* properties = Properties();
         pulse_.pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, "Card sounds");
-        stream_ = pulse_.pa_stream_new_with_proplist(context_, "Card sounds", &streamSpec_, nullptr,
-                                                     properties);
+        // The server's own default map knows at most six channels; this one, any number.
+        pa_channel_map channels{};
+        pulse_.pa_channel_map_init_extend(&channels, streamSpec_.channels, PA_CHANNEL_MAP_DEFAULT);
+        stream_ = pulse_.pa_stream_new_with_proplist(context_, "Card sounds", &streamSpec_,
+                                                     &channels, properties);
         pulse_.pa_proplist_free(properties);
         if (stream_ == nullptr) {
             Drop();
@@ -447,7 +465,8 @@ class ServerSoundPlayer::Impl {
         }
     }
 
-    // Stops the sound that plays, if any, and forgets its end.
+    // Stops the sound that plays, if any, and forgets its end. The flush drops whatever the
+    // stream still holds, so that the next sound written starts at once.
     void Stop() {
         StopWaitingForTheEnd();
         if (stream_ != nullptr && pulse_.pa_stream_get_state(stream_) == PA_STREAM_READY) {
@@ -526,6 +545,8 @@ class ServerSoundPlayer::Impl {
         std::shared_ptr<const std::string> bytes;  // the WAV image, kept while `samples` is used
         std::string_view samples;                  // inside `bytes`: what plays
         std::uint64_t number;
+        std::shared_ptr<const std::string> data;  // as asked for; null for a file
+        std::chrono::steady_clock::time_point asked;
     };
 
     Pulse pulse_;
@@ -552,6 +573,10 @@ class ServerSoundPlayer::Impl {
     pa_sample_spec streamSpec_{};
     pa_operation* draining_ = nullptr;  // until the server has played the last sound
     pa_time_event* corkTimer_ = nullptr;
+    // The last sound written.
+    std::weak_ptr<const std::string> lastData_;
+    std::chrono::steady_clock::time_point lastAsked_;
+    bool lastPlayed_ = false;
 };
 
 ServerSoundPlayer::ServerSoundPlayer() : impl_(std::make_unique<Impl>()) {}

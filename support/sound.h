@@ -21,7 +21,11 @@ namespace tollvane {
 // - No library, no server, a server that goes away or refuses: silence, nothing reported. The
 //   next sound tries the server again, so sound comes back when the server does.
 // - Any call with non-empty data or a file stops the sound playing, even if the new one turns
-//   out unplayable. WAV images up to 4 MiB of samples play; longer ones play their first 4 MiB.
+//   out unplayable; but the same data asked for again within 30 ms of the last request for it
+//   lets that sound go on (two calls in a row, as a deal makes, give one sound however the
+//   player's thread is scheduled). WAV images up to 4 MiB of samples play; longer ones play their
+//   first 4 MiB.
+// - A sound plays whole however late the output starts (a sink waking from suspend).
 // - Meant for one thread (the window's); the destructor stops the sound and disconnects.
 class ServerSoundPlayer final : public SoundPlayer {
   public:

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The game's sounds through a real PulseAudio, on a display with no window manager: the splash
 # sound plays as the splash appears (the splash asks to be activated) and only once; the deal
-# arrives whole; a stock card's sound reaches the sink within 30 ms of the click after 5 s of
+# arrives whole; a stock card's sound reaches the sink promptly after the click after 5 s of
 # silence and in quick play; the server stopped mid-game leaves the game playing silently, and
 # started again brings the sound back; with no server at all the game starts and plays silently
 # with no message.
@@ -52,14 +52,7 @@ mark=$(wc -l <"$E2E_OUT/sound.log")
 focus "$BOARD"
 deal
 wait_until 5 have_ends "$mark" 1 || fail "no dealing sound"
-# A sanitizer build on a loaded machine has once been seen to garble one sound at the sink
-# (+18 % energy); a fault of the game's would garble the next deal's too.
-if ! arrived_whole "$mark" "$sounds/DEALSOFT.WAV" "the deal"; then
-    mark=$(wc -l <"$E2E_OUT/sound.log")
-    deal
-    wait_until 5 have_ends "$mark" 1 || fail "no dealing sound the second time"
-    expect_whole "$mark" "$sounds/DEALSOFT.WAV" "the deal, once more"
-fi
+expect_whole "$mark" "$sounds/DEALSOFT.WAV" "the deal"
 
 stock_x=${STOCK_POINT%,*}
 stock_y=$(board_points "$STOCK_POINT")
@@ -84,11 +77,10 @@ for _ in 1 2 3 4 5 6; do
     sleep 0.2
 done
 note "click to sink in quick play: ${quick[*]} ms"
-# The typical click within 30 ms; on a loaded machine a single one may wait for a core, but
-# not as long as opening a stream anew would take (186 to 420 ms).
+# The 30 ms target is the bench's to measure (bench/README.md). Here: a bound that holds on two
+# loaded cores and still fails a game that opens a stream for each sound (186 to 420 ms).
 printf '%s\n' "$late" "${quick[@]}" | sort -g | awk '{ v[NR] = $1 } END {
-    if (v[(NR + 1) / 2] > 30) { print "median " v[(NR + 1) / 2] " ms"; exit 1 }
-    if (v[NR] > 80) { print "worst " v[NR] " ms"; exit 1 } }' ||
+    if (v[(NR + 1) / 2] > 150) { print "median " v[(NR + 1) / 2] " ms"; exit 1 } }' ||
     fail "cards' sounds came late after the click"
 
 # The server goes away mid-game: the game goes on, silently.

@@ -135,8 +135,9 @@ TEST(WavReader, RefusesEverythingElse) {
         {"rate 0", Riff(Fmt(Format(1, 2, 0, 16)) + Data(kSamples))},
         {"a rate of 1 MHz", Riff(Fmt(Format(1, 2, 1000000, 16)) + Data(kSamples))},
         {"a short fmt chunk", Riff(Chunk("fmt ", std::string(14, '\x01'), 14) + Data(kSamples))},
-        {"extensible with a short fmt chunk",
-         Riff(Fmt(Format(0xFFFE, 2, 44100, 16)) + Data(kSamples))},
+        // Long enough to hold the sub-format's tag (PCM), too short for the rest of it.
+        {"extensible with a 26-byte fmt chunk",
+         Riff(Fmt(Extensible(1, 2, 44100, 16).substr(0, 26)) + Data(kSamples))},
         {"a chunk larger than the file",
          Riff(Chunk("LIST", "ab", 0xFFFFFFF0) + fmt + Data(kSamples))},
         {"RIFX (big-endian)", "RIFX" + good.substr(4)},
