@@ -111,7 +111,7 @@ TEST_F(Example, PictureFollowsTheThumbWhileDragging) {
 // Without a mouse: the scroll bar holds the focus and the keys scroll; a screen reader reads the
 // picture's words as the window opens.
 TEST_F(Example, KeysScrollAndTheWordsAreThere) {
-    WithModal(ShowExampleWindow, [](QWidget* window) {
+    WithModal(ShowWithoutBoard, [](QWidget* window) {
         const Viewer v(window);
         ASSERT_TRUE(v.bar && v.picture);
         EXPECT_TRUE(v.bar->hasFocus());
@@ -136,7 +136,7 @@ TEST_F(Example, KeysScrollAndTheWordsAreThere) {
 }
 
 TEST_F(Example, TheFocusChangesNoPixel) {
-    WithModal(ShowExampleWindow, [](QWidget* window) {
+    WithModal(ShowWithoutBoard, [](QWidget* window) {
         QScrollBar* bar = Viewer(window).bar;
         ASSERT_TRUE(bar->hasFocus());
         const QImage focused = window->grab().toImage();
