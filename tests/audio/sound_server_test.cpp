@@ -686,13 +686,22 @@ TEST(NoSoundServer, ReadsAFileThatNeverEndsOnlySoFar) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// With 1 GiB of address space and 30 s, so that a reader without a limit fails the test instead
-// of taking the machine's memory.
+// With 1 GiB of address space more than it has (a sanitizer reserves terabytes) and 30 s, so
+// that a reader without a limit fails the test instead of taking the machine's memory.
 TEST(InAChild, ReadsAFileThatNeverEnds) {
     if (std::getenv("TOLLVANE_SOUND_CHILD") == nullptr) {
         GTEST_SKIP() << "run by NoSoundServer.ReadsAFileThatNeverEndsOnlySoFar";
     }
-    const rlimit limit{1L << 30, 1L << 30};
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    rlim_t size = 0;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmSize:")) {
+            size = std::stoull(line.substr(7)) * 1024;
+        }
+    }
+    ASSERT_GT(size, 0u);
+    const rlimit limit{size + (1ULL << 30), size + (1ULL << 30)};
     ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
     alarm(30);
     setenv("PULSE_SERVER", "/nonexistent", 1);
