@@ -462,7 +462,8 @@ TEST_P(SoundServer, ANewRequestCutsTheOldSound) {
             GetParam(), row.name, high, low);
         EXPECT_GT(high, 0.15);
         EXPECT_LT(high, 0.5) << "the first sound went on";
-        EXPECT_NEAR(low, row.lowSeconds, 0.005);
+        // PipeWire on a busy machine has been seen to drop one 5.3 ms cycle of it.
+        EXPECT_NEAR(low, row.lowSeconds, 0.008);
         // Anything else is two sounds mixed, or the edges of a resampled one.
         const long loud = std::count_if(played.begin(), played.end(),
                                         [](std::int16_t s) { return std::abs(s) > kLoud; });
@@ -652,6 +653,9 @@ TEST(NoSoundServer, StartsNone) {
     pid_t server = 0;
     if (pidFile >> server && server > 0) {
         kill(server, SIGTERM);
+        for (int i = 0; i < 100 && kill(server, 0) == 0; ++i) {
+            std::this_thread::sleep_for(20ms);
+        }
     }
     EXPECT_EQ(server, 0) << "a sound server was started";
     ASSERT_TRUE(WIFEXITED(status));
