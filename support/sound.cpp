@@ -468,6 +468,7 @@ class ServerSoundPlayer::Impl {
     // Stops the sound that plays, if any, and forgets its end. The flush drops whatever the
     // stream still holds, so that the next sound written starts at once.
     void Stop() {
+        lastData_.reset();
         StopWaitingForTheEnd();
         if (stream_ != nullptr && pulse_.pa_stream_get_state(stream_) == PA_STREAM_READY) {
             Forget(pulse_.pa_stream_flush(stream_, nullptr, nullptr));

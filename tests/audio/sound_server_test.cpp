@@ -466,7 +466,8 @@ TEST_P(SoundServer, ANewRequestCutsTheOldSound) {
             GetParam(), row.name, high, low);
         EXPECT_GT(high, 0.15);
         EXPECT_LT(high, 0.5) << "the first sound went on";
-        EXPECT_NEAR(low, row.lowSeconds, 0.005);
+        // PipeWire on a busy machine has been seen to drop one 5.3 ms cycle of it.
+        EXPECT_NEAR(low, row.lowSeconds, 0.008);
         // Anything else is two sounds mixed, or the edges of a resampled one.
         const long loud = std::count_if(played.begin(), played.end(),
                                         [](std::int16_t s) { return std::abs(s) > kLoud; });
@@ -656,6 +657,9 @@ TEST(NoSoundServer, StartsNone) {
     pid_t server = 0;
     if (pidFile >> server && server > 0) {
         kill(server, SIGTERM);
+        for (int i = 0; i < 100 && kill(server, 0) == 0; ++i) {
+            std::this_thread::sleep_for(20ms);
+        }
     }
     EXPECT_EQ(server, 0) << "a sound server was started";
     ASSERT_TRUE(WIFEXITED(status));
@@ -690,13 +694,22 @@ TEST(NoSoundServer, ReadsAFileThatNeverEndsOnlySoFar) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// With 1 GiB of address space and 30 s, so that a reader without a limit fails the test instead
-// of taking the machine's memory.
+// With 1 GiB of address space more than it has (a sanitizer reserves terabytes) and 30 s, so
+// that a reader without a limit fails the test instead of taking the machine's memory.
 TEST(InAChild, ReadsAFileThatNeverEnds) {
     if (std::getenv("TOLLVANE_SOUND_CHILD") == nullptr) {
         GTEST_SKIP() << "run by NoSoundServer.ReadsAFileThatNeverEndsOnlySoFar";
     }
-    const rlimit limit{1L << 30, 1L << 30};
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    rlim_t size = 0;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmSize:")) {
+            size = std::stoull(line.substr(7)) * 1024;
+        }
+    }
+    ASSERT_GT(size, 0u);
+    const rlimit limit{size + (1ULL << 30), size + (1ULL << 30)};
     ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
     alarm(30);
     setenv("PULSE_SERVER", "/nonexistent", 1);

@@ -87,6 +87,8 @@ TEST(WavReader, ReadsWhatAServerCanPlay) {
          400},
         {"µ-law", Riff(Fmt(Format(7, 1, 8000, 8)) + Data(kSamples)), WavEncoding::MuLaw, 1, 8000,
          400},
+        {"32 channels, the most a server plays", Riff(Fmt(Format(1, 32, 8000, 8)) + Data(kSamples)),
+         WavEncoding::U8, 32, 8000, 384},
         {"extensible PCM", Riff(Fmt(Extensible(1, 2, 44100, 16)) + Data(kSamples)),
          WavEncoding::S16, 2, 44100, 400},
         {"a longer fmt chunk and other chunks first",
