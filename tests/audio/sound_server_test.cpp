@@ -37,6 +37,18 @@
 namespace tollvane {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // Bytes that operator new gave out in blocks of a MiB or more, on any thread: what copying a
 // sound would take.
 constexpr std::size_t kLargeBlock = 1 << 20;
@@ -694,8 +706,9 @@ TEST(NoSoundServer, ReadsAFileThatNeverEndsOnlySoFar) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// With 1 GiB of address space more than it has (a sanitizer reserves terabytes) and 30 s, so
-// that a reader without a limit fails the test instead of taking the machine's memory.
+// With 1 GiB of address space more than it has and 30 s, so that a reader without a limit fails
+// the test instead of taking the machine's memory. AddressSanitizer maps its own memory beyond
+// any such limit (its run fails with "Failed to mmap"), so there the 30 s alone bound the read.
 TEST(InAChild, ReadsAFileThatNeverEnds) {
     if (std::getenv("TOLLVANE_SOUND_CHILD") == nullptr) {
         GTEST_SKIP() << "run by NoSoundServer.ReadsAFileThatNeverEndsOnlySoFar";
@@ -710,7 +723,9 @@ TEST(InAChild, ReadsAFileThatNeverEnds) {
     }
     ASSERT_GT(size, 0u);
     const rlimit limit{size + (1ULL << 30), size + (1ULL << 30)};
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+    if (!kAddressSanitizer) {
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+    }
     alarm(30);
     setenv("PULSE_SERVER", "/nonexistent", 1);
     ServerSoundPlayer player;
