@@ -158,6 +158,7 @@ expect_owned_by_board "$E2E_OUT/hold-help.log" "Quillmark - Help" 441
 # gives it the true position, so its window is moved off the screen's corner first.
 weston_window=$(sed -n 's/.*x11 output .*window id \([0-9]*\).*/\1/p' "$E2E_OUT/weston-x11.log")
 read -r bx by < <(scene | awk "/top-level window 'Tollvane'/ { f = 1 } f && /position: \(/ { gsub(/[(),]/, \" \"); print \$2, \$3; exit }")
+[[ -n ${by:-} ]] || fail "no board in weston's scene"
 board_surface=$(toplevels "$E2E_OUT/hold-help.log" | awk -F'|' '$1 == "Tollvane" && $2 ~ /^605 / { s = $3 } END { print s }')
 xdotool windowmove --sync "$weston_window" 1 1 mousemove --sync 0 0 sleep 0.2 \
     mousemove --sync $((1 + bx + 60)) $((1 + by + 150)) sleep 0.2 click 1
