@@ -5,12 +5,22 @@
 # after a click on the board. Input and screenshots go through the shell's own interfaces
 # (gnome_shell.py); positions, frames and stacking are read from XWayland.
 source "$(dirname "$0")/lib.sh"
-require_tools gnome-shell dbus-daemon gdbus gsettings
+require_tools gnome-shell dbus-daemon gdbus gsettings cmake
 shell_client=$E2E_SOURCE_DIR/tests/e2e/gnome_shell.py
 /usr/bin/python3 -c 'from gi.repository import Gio' 2>/dev/null || fail "python3-gi is missing"
 gshell() { /usr/bin/python3 "$shell_client" "$@"; }
 
 readonly GNOME_W=1280 GNOME_H=800
+
+# Installed as a player installs it, in a folder that is not on PATH: the shell must find the
+# desktop entry for the game's windows through the entry's full path to the launcher.
+: "${E2E_BUILD_DIR:?E2E_BUILD_DIR names the build folder to install from}"
+prefix="$E2E_TMP/prefix"
+cmake --install "$E2E_BUILD_DIR" --prefix "$prefix" >"$E2E_OUT/install.log"
+export XDG_DATA_DIRS="$prefix/share:/usr/local/share:/usr/share"
+entry_command=$(sed -n 's/^Exec=//p' "$prefix/share/applications/io.github.quillmark.Tollvane.desktop")
+[[ $entry_command == /* && -x $entry_command ]] || fail "the desktop entry runs $entry_command"
+[[ :$PATH: != *":$prefix/bin:"* ]] || fail "the launcher's folder is on PATH"
 
 # Its own system bus (GNOME Shell needs one) and session bus.
 for bus in system session; do
@@ -76,7 +86,7 @@ expect_framed_and_centred() {
         "centre off by $((dx / 2)),$((dy / 2))"
 }
 
-start_game "$E2E_RUNTIME_DIR/tollvane"
+start_game "$entry_command"
 SPLASH=$(wait_for_window Welcome 30)
 expect_framed_and_centred "$SPLASH" splash
 gshell shot "$E2E_OUT/splash.png"
@@ -87,6 +97,10 @@ gshell click $((GEO_X + 373)) $((GEO_Y + 272))
 BOARD=$(wait_for_window Tollvane)
 expect_framed_and_centred "$BOARD" board
 gshell shot "$E2E_OUT/board.png"
+app=$(gshell windows | awk '$NF == "Tollvane" { print $1 }')
+[[ $app == io.github.quillmark.Tollvane.desktop ]] ||
+    fail "the shell took the board for $app, not the game's desktop entry"
+note "the shell knows the board as $app"
 
 # Help, Rules from the keyboard, then a click on the part of the board the help window leaves
 # free: the help window stays in front.
