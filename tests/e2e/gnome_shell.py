@@ -1,8 +1,9 @@
 """Asks a running GNOME Shell, over its private session bus, what a player would see.
 
-    windows            one line per window the shell tracks: width height client-type focus
-                       title (client-type 0 is Wayland, 1 is X11; focus 1 for the focused one;
-                       GNOME Shell 43 tells no position)
+    windows            one line per window the shell tracks: app-id width height client-type
+                       focus title (app-id names the desktop entry the shell matched, or
+                       "window:N"; client-type 0 is Wayland, 1 is X11; focus 1 for the focused
+                       one; GNOME Shell 43 tells no position)
     shot FILE          a screenshot of the whole screen through the shell's own interface
     click X Y          a pointer click at screen position X, Y through the shell's remote desktop
     key CHORD...       chords typed in turn, half a second apart, the same way; a chord is
@@ -38,7 +39,7 @@ def windows():
     (found,) = call("org.gnome.Shell", "/org/gnome/Shell/Introspect",
                     "org.gnome.Shell.Introspect", "GetWindows", None, "(a{ta{sv}})")
     for props in found.values():
-        print(props.get("width", 0), props.get("height", 0),
+        print(props.get("app-id", "-"), props.get("width", 0), props.get("height", 0),
               props.get("client-type", -1), int(props.get("has-focus", False)),
               props.get("title", ""))
 

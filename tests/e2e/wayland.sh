@@ -117,6 +117,56 @@ expect_owned_by_board() {
     note "$2: set_parent with the board"
 }
 
+# views: "TITLE|X1 Y1 X2 Y2" for each top-level window in weston's scene, the front one first.
+views() {
+    scene | awk '
+        /role xdg_toplevel/ { match($0, /top-level window \047[^\047]*\047/); t = substr($0, RSTART + 18, RLENGTH - 19); next }
+        t != "" && /position: \(/ { gsub(/[(),]/, " "); print t "|" $2, $3, $5, $6; t = "" }'
+}
+
+# click_board_expect_front LOG NAME: a click on a free part of the board, which the window in
+# front blocks (the client's protocol log LOG names the board's surface). Weston stacks a
+# window above its parent, so the blocking window stays in front instead of vanishing behind a
+# board that answers nothing. Weston's X11 backend follows the pointer by its moves inside its
+# window: leaving the window and coming back in gives it the true position, so its window is
+# moved off the screen's corner first.
+click_board_expect_front() {
+    local log=$1 name=$2 front board x1 y1 x2 y2 fx1 fy1 fx2 fy2 spot_x spot_y
+    front=$(views | head -n 1)
+    board=$(views | awk -F'|' '$1 == "Tollvane" { split($2, p, " "); if (p[3] - p[1] > 600) print }')
+    [[ -n $board && $front != "$board" ]] || fail "no board behind the $name window: $(views | tr '\n' ';')"
+    read -r x1 y1 x2 y2 <<<"${board#*|}"
+    read -r fx1 fy1 fx2 fy2 <<<"${front#*|}"
+    # Weston places windows at random: a corner of the board that the front window leaves free
+    # and the pointer can reach on the X screen.
+    local spot
+    for spot in "$((x1 + 30)) $((y2 - 30))" "$((x2 - 30)) $((y2 - 30))" \
+        "$((x2 - 30)) $((y1 + 60))" "$((x1 + 30)) $((y1 + 60))"; do
+        read -r spot_x spot_y <<<"$spot"
+        ((spot_x + 1 < SCREEN_W && spot_y + 1 < SCREEN_H)) || continue
+        ((spot_x < fx1 || spot_x >= fx2 || spot_y < fy1 || spot_y >= fy2)) && break
+        spot_x=
+    done
+    [[ -n $spot_x ]] || fail "no free part of the board beside the $name window: $(views | tr '\n' ';')"
+    local weston_window surface
+    weston_window=$(sed -n 's/.*x11 output .*window id \([0-9]*\).*/\1/p' "$E2E_OUT/weston-x11.log")
+    surface=$(toplevels "$log" | awk -F'|' '$1 == "Tollvane" && $2 ~ /^605 / { s = $3 } END { print s }')
+    xdotool windowmove --sync "$weston_window" 1 1 mousemove --sync 0 0 sleep 0.2 \
+        mousemove --sync $((1 + spot_x)) $((1 + spot_y)) sleep 0.2 click 1
+    # The press reached the board, as the client itself was told.
+    board_pressed() {
+        awk -v s="$surface" '
+            /wl_pointer@[0-9]+\.enter\(/ { on = index($0, s ",") > 0 }
+            /wl_pointer@[0-9]+\.button\(.*, 272, 1\)/ && on { found = 1 }
+            END { exit !found }' "$log"
+    }
+    wait_until 5 board_pressed || fail "the click on the board at $spot_x,$spot_y did not reach it"
+    [[ $(views | head -n 1) == "$front" ]] ||
+        fail "after a click on the board the front window is $(views | head -n 1)"
+    shoot "$name-after-board-click"
+    note "$name window still in front after a click on the board at $spot_x,$spot_y"
+}
+
 # The splash under the headless backend: it comes up, at its size.
 start_weston headless
 hold splash
@@ -152,33 +202,14 @@ WAYLAND_DEBUG=1 hold help
 expect_window "" 441 305
 shoot help
 expect_owned_by_board "$E2E_OUT/hold-help.log" "Quillmark - Help" 441
-# A click on the board it blocks: weston stacks a window above its parent, so the help window
-# stays in front instead of vanishing behind a board that answers nothing. Weston's X11 backend
-# follows the pointer by its moves inside its window: leaving the window and coming back in
-# gives it the true position, so its window is moved off the screen's corner first.
-weston_window=$(sed -n 's/.*x11 output .*window id \([0-9]*\).*/\1/p' "$E2E_OUT/weston-x11.log")
-read -r bx by < <(scene | awk "/top-level window 'Tollvane'/ { f = 1 } f && /position: \(/ { gsub(/[(),]/, \" \"); print \$2, \$3; exit }")
-board_surface=$(toplevels "$E2E_OUT/hold-help.log" | awk -F'|' '$1 == "Tollvane" && $2 ~ /^605 / { s = $3 } END { print s }')
-xdotool windowmove --sync "$weston_window" 1 1 mousemove --sync 0 0 sleep 0.2 \
-    mousemove --sync $((1 + bx + 60)) $((1 + by + 150)) sleep 0.2 click 1
-# The press reached the board, as the client itself was told.
-board_pressed() {
-    awk -v s="$board_surface" '
-        /wl_pointer@[0-9]+\.enter\(/ { on = index($0, s ",") > 0 }
-        /wl_pointer@[0-9]+\.button\(.*, 272, 1\)/ && on { found = 1 }
-        END { exit !found }' "$E2E_OUT/hold-help.log"
-}
-wait_until 5 board_pressed || fail "the click at the board ($bx, $by + 60, 150) did not reach it"
-top=$(scene | grep -m1 'top-level window' | grep -o "top-level window '[^']*'")
-[[ $top == *"Quillmark - Help"* ]] || fail "after a click on the board the front window is: $top"
-shoot help-after-board-click
-note "help window still in front after a click on the board"
+click_board_expect_front "$E2E_OUT/hold-help.log" help
 release
 
 WAYLAND_DEBUG=1 hold applause
 expect_window "" 309 131
 shoot win
 expect_owned_by_board "$E2E_OUT/hold-applause.log" Tollvane 309
+click_board_expect_front "$E2E_OUT/hold-applause.log" win
 release
 
 # A whole game: deal, moves, an undo, a win, both help texts, the example, Exit.
