@@ -116,7 +116,7 @@ press_all link
 sleep 0.5
 (($(window_count) == windows)) || fail "a press on the link opened a second message"
 note "with the link's message open, no press got through, not even the link's own"
-xdotool key Return
+expect "Return" "quillmark.example link"
 expect "alt+F4" "Stock, 15 cards push button"
 wait_until 5 window_gone "$HELP" || fail "Alt+F4 did not close the help window"
 
@@ -143,9 +143,9 @@ play space space space space space space space space space space space space \
 heard "Jack of Clubs onto the pile, Queen of Clubs free" ||
     fail "the deal was not played to its last card: $(said | tail -n 3 | tr '\n' '|')"
 mark
-xdotool keydown Return
+xdotool keydown Return  # repeats begin after 660 ms, then every 40 ms
 wait_until 10 heard "Well Done! You have won the game." || fail "no win window: $(said | tr '\n' '|')"
-sleep 1.5
+sleep 1
 xdotool keyup Return
 WIN=$(game_windows | grep -vx "$BOARD" | head -n 1)
 [[ -n $WIN ]] || fail "no win window"
@@ -153,10 +153,11 @@ sleep 0.3
 (($(window_count) == 2)) || fail "the held Enter closed the win window"
 press_all
 note "the win window stayed through a held Enter; no press got past it"
-expect "Return" "Tollvane frame"
+expect "Return" "Tollvane frame" "Board"
 wait_until 5 window_gone "$WIN" || fail "Enter did not close the win window"
 
-menu_command "$BOARD" f e
+expect "alt+f" "File menu, Deal"
+xdotool key e
 wait_exit 10
 [[ $EXIT_STATUS == 0 ]] || fail "File, Exit ended the game with status $EXIT_STATUS"
 note "Orca said every result; $(grep -ac "SPEECH OUTPUT" "$E2E_OUT/orca.log") phrases in all"
