@@ -16,8 +16,16 @@ start_display
     --print-address=1 --print-pid=1 2>"$E2E_OUT/dbus.log")
 export DBUS_SESSION_BUS_ADDRESS
 background_pids+=("$bus_pid")
-# speech-dispatcher leaves the session when Orca spawns it: it is ended by its own pid file.
-exit_hooks+=('kill "$(cat "$XDG_RUNTIME_DIR"/speech-dispatcher/pid/*.pid 2>/dev/null)" 2>/dev/null')
+# speech-dispatcher leaves the session when Orca spawns it: it is ended by its pid file, or found
+# by its socket in this test's own folder.
+stop_speech() {
+    local pid
+    for pid in $(cat "$XDG_RUNTIME_DIR"/speech-dispatcher/pid/*.pid 2>/dev/null) \
+        $(pgrep -f -- "--socket-path $XDG_RUNTIME_DIR/" 2>/dev/null); do
+        kill "$pid" 2>/dev/null || true
+    done
+}
+exit_hooks+=(stop_speech)
 
 gsettings set org.gnome.desktop.a11y.applications screen-reader-enabled true
 gsettings set org.gnome.desktop.interface toolkit-accessibility true
@@ -28,10 +36,13 @@ start_window_manager
 mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher" "$E2E_TMP/orca"
 printf '%s\n' 'AddModule "dummy" "sd_dummy" ""' 'DefaultModule dummy' \
     >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf"
-# Orca block-buffers a debug file: a pseudo-terminal passes each line on at once. Started through
-# the interpreter, it is no process named "orca": Orca refuses to start beside one of the same
-# user, and another one's test may run at the same time.
-script -q -f -c "echo \$\$ >'$E2E_TMP/orca.pid'; exec $PYTHON /usr/bin/orca -u '$E2E_TMP/orca' --debug-file=/dev/tty" \
+# Orca block-buffers a debug file: a pseudo-terminal passes each line on at once. Orca refuses to
+# start while any process of the same user is named orca (pgrep), and other tests or people on
+# the machine may run one: its check is given a pgrep that finds none.
+mkdir -p "$E2E_TMP/bin"
+printf '#!/bin/sh\nexit 1\n' >"$E2E_TMP/bin/pgrep"
+chmod +x "$E2E_TMP/bin/pgrep"
+script -q -f -c "echo \$\$ >'$E2E_TMP/orca.pid'; PATH='$E2E_TMP/bin':\$PATH exec orca -u '$E2E_TMP/orca' --debug-file=/dev/tty" \
     "$E2E_OUT/orca.log" >/dev/null 2>&1 </dev/null &
 background_pids+=("$!")
 wait_until 10 test -s "$E2E_TMP/orca.pid" || fail "Orca did not start"
@@ -105,7 +116,7 @@ press_all link
 sleep 0.5
 (($(window_count) == windows)) || fail "a press on the link opened a second message"
 note "with the link's message open, no press got through, not even the link's own"
-xdotool key Return
+expect "Return" "quillmark.example link"
 expect "alt+F4" "Stock, 15 cards push button"
 wait_until 5 window_gone "$HELP" || fail "Alt+F4 did not close the help window"
 
@@ -132,9 +143,9 @@ play space space space space space space space space space space space space \
 heard "Jack of Clubs onto the pile, Queen of Clubs free" ||
     fail "the deal was not played to its last card: $(said | tail -n 3 | tr '\n' '|')"
 mark
-xdotool keydown Return
+xdotool keydown Return  # repeats begin after 660 ms, then every 40 ms
 wait_until 10 heard "Well Done! You have won the game." || fail "no win window: $(said | tr '\n' '|')"
-sleep 1.5
+sleep 1
 xdotool keyup Return
 WIN=$(game_windows | grep -vx "$BOARD" | head -n 1)
 [[ -n $WIN ]] || fail "no win window"
@@ -142,10 +153,11 @@ sleep 0.3
 (($(window_count) == 2)) || fail "the held Enter closed the win window"
 press_all
 note "the win window stayed through a held Enter; no press got past it"
-expect "Return" "Tollvane frame"
+expect "Return" "Tollvane frame" "Board"
 wait_until 5 window_gone "$WIN" || fail "Enter did not close the win window"
 
-menu_command "$BOARD" f e
+expect "alt+f" "File menu, Deal"
+xdotool key e
 wait_exit 10
 [[ $EXIT_STATUS == 0 ]] || fail "File, Exit ended the game with status $EXIT_STATUS"
 note "Orca said every result; $(grep -ac "SPEECH OUTPUT" "$E2E_OUT/orca.log") phrases in all"

@@ -184,6 +184,11 @@ def main():
 
     if len(free_cards()) != 7:
         fail("%d free cards after the deal" % len(free_cards()))
+    # Nothing reacts during the deal's pause: a reader that keeps states learns at its end that
+    # the stock and the free cards can be pressed.
+    for acc in [stock] + free_cards():
+        wait_for("%s to be announced as pressable" % describe(acc),
+                 lambda: any(h == "object:state-changed:sensitive: " + describe(acc) for h in heard), 5)
     print("dealt: pile %r, free cards %s" % (pile.name, [c.name for c in free_cards()]))
 
     # Turn stock cards until a free card fits.
