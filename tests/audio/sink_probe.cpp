@@ -4,7 +4,9 @@
 //                                                      record until SIGTERM or SIGINT
 //   tollvane_sink_probe --now                          print the monotonic clock, in ns
 //   tollvane_sink_probe --wav FILE                     print the "end" line that FILE, played
-//                                                      alone, would give (16-bit at 44.1 kHz)
+//                                                      alone, would give (16-bit at 44.1 kHz),
+//                                                      and last the energy less its first 5 ms
+//                                                      (PulseAudio's monitor may miss an opening)
 //
 // Lines on stdout (times on CLOCK_MONOTONIC, ns, comparable across processes):
 //   ready                              recording has begun
@@ -75,11 +77,14 @@ int PrintWav(const char* path) {
             peak = std::max(peak, std::abs(samples[f]));
         }
     }
+    double afterOpening = 0;
     for (long long f = first; first >= 0 && f <= last; ++f) {
         const double x = samples[f] / 32768.0;
         energy += x * x;
+        afterOpening += f - first >= kRate / 200 ? x * x : 0;
     }
-    std::printf("end 0 %lld %.6f %d\n", first < 0 ? 0 : last - first + 1, energy, peak);
+    std::printf("end 0 %lld %.6f %d %.6f\n", first < 0 ? 0 : last - first + 1, energy, peak,
+                afterOpening);
     return 0;
 }
 

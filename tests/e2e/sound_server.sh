@@ -20,9 +20,9 @@ since() { tail -n +"$(($1 + 1))" "$E2E_OUT/sound.log"; }
 ends_since() { since "$1" | grep -c '^end' || true; }
 have_ends() { (($(ends_since "$1") >= $2)); }
 
-# expect_whole MARK WAV WHAT: the first sound since MARK is as long (±5 ms) and as loud (±5 %) as
-# WAV, less up to 5 ms of its opening (what PulseAudio's monitor misses when a corked stream
-# starts: see tests/audio).
+# expect_whole MARK WAV WHAT: the first sound since MARK is as long (±5 ms) and as loud (+5 %) as
+# WAV, less up to 5 ms of its opening and that opening's energy (what PulseAudio's monitor misses
+# when a corked stream starts: see tests/audio).
 arrived_whole() {
     local got want
     got=$(since "$1" | grep -m1 '^end')
@@ -31,7 +31,7 @@ arrived_whole() {
         split(g, a); split(w, b)
         dt = (a[3] - b[3]) / 44.1; de = (a[4] - b[4]) / b[4]
         printf "-- %s: %.1f ms against %.1f ms, energy %+.1f %%\n", what, a[3] / 44.1, b[3] / 44.1, 100 * de
-        exit !(dt >= -5 && dt <= 5 && de >= -0.08 && de <= 0.05)
+        exit !(dt >= -5 && dt <= 5 && a[4] >= 0.97 * b[6] && de <= 0.05)
     }'
 }
 expect_whole() { arrived_whole "$@" || fail "$3 did not arrive whole"; }
