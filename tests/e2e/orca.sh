@@ -56,6 +56,14 @@ said() { tail -n +"$MARK" "$E2E_OUT/orca.log" | tr -d '\r' | sed -n "s/^.*SPEECH
 mark() { MARK=$(($(wc -l <"$E2E_OUT/orca.log") + 1)); }
 # Not grep -q: its early exit would fail the pipeline while sed still writes.
 heard() { said | grep -F -- "$1" >/dev/null; }
+# open_menu KEYS WORDS: opens a menu and waits until its popup is there to take the next key, not
+# only named: the name is said as the menu is about to show.
+open_menu() {
+    local before
+    before=$(window_count)
+    expect "$@"
+    wait_until 5 more_windows_than "$before" || fail "$1 opened no menu"
+}
 # expect KEYS WORDS...: sends the keys and waits until Orca has said each of the words.
 expect() {
     local keys=$1 words
@@ -78,7 +86,7 @@ expect "Return" "Tollvane"
 BOARD=$(wait_for_window Tollvane)
 focus "$BOARD"
 sleep 1
-expect "alt+f" "File menu, Deal"
+open_menu "alt+f" "File menu, Deal"
 expect "d" "Ace of Spades on the pile, 16 cards in the stock"
 expect "Tab" "2 of Spades" "fits on Ace of Spades"
 expect "Right" "7 of Spades" "does not fit on Ace of Spades"
@@ -86,7 +94,7 @@ expect "space" "7 of Spades does not fit on Ace of Spades"
 expect "Left space" "2 of Spades onto the pile, 3 of Spades free"
 expect "Down Right space" "2 of Spades back on the board, Ace of Spades on the pile"
 expect "Down Left space" "Ace of Diamonds on the pile, 15 cards left"
-expect "alt+h" "Help menu, Rules"
+open_menu "alt+h" "Help menu, Rules"
 expect "e" "The opening layout" "Scroll the example"
 EXAMPLE=$(wait_for_window Example)
 
@@ -102,7 +110,7 @@ note "with the example open, every press on the board and its menus did nothing"
 expect "alt+F4" "Stock, 15 cards push button"
 wait_until 5 window_gone "$EXAMPLE" || fail "Alt+F4 did not close the example"
 
-expect "alt+h" "Help menu, Rules"
+open_menu "alt+h" "Help menu, Rules"
 expect "a" "OK push button"
 HELP=$(wait_for_window "Quillmark - Help")
 press_all
@@ -122,7 +130,7 @@ wait_until 5 window_gone "$HELP" || fail "Alt+F4 did not close the help window"
 
 # The whole deal by keys; the last card is played with a held Enter, whose repeats reach the
 # win window and must not close it.
-expect "alt+f" "File menu, Deal"
+open_menu "alt+f" "File menu, Deal"
 expect "d" "Ace of Spades on the pile, 16 cards in the stock"
 expect "Tab" "2 of Spades"
 notifications() { said | grep -c '^notification' || true; }
@@ -156,7 +164,7 @@ note "the win window stayed through a held Enter; no press got past it"
 expect "Return" "Tollvane frame" "Board"
 wait_until 5 window_gone "$WIN" || fail "Enter did not close the win window"
 
-expect "alt+f" "File menu, Deal"
+open_menu "alt+f" "File menu, Deal"
 xdotool key e
 wait_exit 10
 [[ $EXIT_STATUS == 0 ]] || fail "File, Exit ended the game with status $EXIT_STATUS"
