@@ -107,7 +107,7 @@ app=$(gshell windows | awk '$NF == "Tollvane" { print $1 }')
 note "the shell knows the board as $app"
 
 # Help, Rules from the keyboard, then a click on the part of the board the help window leaves
-# free: the help window stays in front.
+# free: the help window stays in front and active.
 wait_until 20 is_active "$BOARD" || fail "the board did not become the active window"
 gshell key 0xffe9+0x68 0x72
 HELP=$(wait_for_window "Quillmark - Help" 30)
@@ -122,14 +122,10 @@ gshell click "$spot_x" "$spot_y"
 sleep 0.3
 [[ $(front_window) == "$HELP" ]] ||
     fail "after a click on the board the front window is $(xdotool getwindowname "$(front_window)")"
-# The click hands the focus to the board; Qt asks for it to go on to the window that blocks the
-# board, and mostly it does, but not every time. Either way the help window stays in front,
-# where a click gives it the focus: the note says which it was.
-if wait_until 3 is_active "$HELP"; then
-    focus_note="the focus back on it"
-else
-    focus_note="the focus left on the board"
-fi
+# The click may make the board GNOME's active window for a moment; the help window takes the
+# activation on, so that the keys work there.
+wait_until 3 is_active "$HELP" ||
+    fail "after a click on the board the focus stays on $(xdotool getwindowname "$(active_window)")"
 [[ $(front_window) == "$HELP" ]] || fail "the help window went behind the board"
 gshell shot "$E2E_OUT/help-after-board-click.png"
-note "help window in front after a click on the board at $spot_x,$spot_y; $focus_note"
+note "help window in front and active after a click on the board at $spot_x,$spot_y"
