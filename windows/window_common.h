@@ -16,10 +16,13 @@ void MakeToolWindow(QWidget* window);
 // transient for the board (kept above it; Wayland is told through the parent).
 class ToolDialog : public QDialog {
   public:
-    explicit ToolDialog(QWidget* board) : QDialog(board) { MakeToolWindow(this); }
+    explicit ToolDialog(QWidget* board);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A click on the blocked board makes it the active window on some desktops (GNOME): the
+    // activation goes on to this window, where the keys work.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // Runs `step` when `window` first becomes the active window; later activations, such as a

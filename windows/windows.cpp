@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 #include <utility>
 
@@ -68,6 +69,24 @@ QIcon NoIcon() {
         icon.addPixmap(clear);
     }
     return icon;
+}
+
+ToolDialog::ToolDialog(QWidget* board) : QDialog(board) {
+    MakeToolWindow(this);
+    if (board != nullptr) {
+        board->installEventFilter(this);
+    }
+}
+
+bool ToolDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && watched == parent() && isVisible()) {
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible()) {
+                activateWindow();
+            }
+        });
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ToolDialog::keyPressEvent(QKeyEvent* event) {

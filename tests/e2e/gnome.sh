@@ -91,10 +91,14 @@ SPLASH=$(wait_for_window Welcome 30)
 expect_framed_and_centred "$SPLASH" splash
 gshell shot "$E2E_OUT/splash.png"
 
-# The arrow, as a player clicks it.
+# The arrow, as a player clicks it, once GNOME shows the splash: it then makes it the active
+# window (a click before that lands on the desktop behind it).
+active_window() { xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*$' | decimal_ids; }
+is_active() { [[ $(active_window) == "$1" ]]; }
+wait_until 20 is_active "$SPLASH" || fail "GNOME did not activate the splash"
 read_geometry "$SPLASH"
 gshell click $((GEO_X + 373)) $((GEO_Y + 272))
-BOARD=$(wait_for_window Tollvane)
+BOARD=$(wait_for_window Tollvane 30)
 expect_framed_and_centred "$BOARD" board
 gshell shot "$E2E_OUT/board.png"
 app=$(gshell windows | awk '$NF == "Tollvane" { print $1 }')
@@ -103,11 +107,10 @@ app=$(gshell windows | awk '$NF == "Tollvane" { print $1 }')
 note "the shell knows the board as $app"
 
 # Help, Rules from the keyboard, then a click on the part of the board the help window leaves
-# free: the help window stays in front.
-wait_until 10 test "$(xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*$' | decimal_ids)" = "$BOARD" ||
-    fail "the board did not become the active window"
+# free: the help window stays in front and active.
+wait_until 20 is_active "$BOARD" || fail "the board did not become the active window"
 gshell key 0xffe9+0x68 0x72
-HELP=$(wait_for_window "Quillmark - Help")
+HELP=$(wait_for_window "Quillmark - Help" 30)
 frame_of "$HELP"
 read -r hx hy hw hh <<<"$FX $FY $FW $FH"
 frame_of "$BOARD"
@@ -115,20 +118,14 @@ spot_x=$((FX + 20)) spot_y=$((FY + FH - 30))
 ((spot_x < hx || spot_x >= hx + hw || spot_y < hy || spot_y >= hy + hh)) ||
     fail "no free part of the board beside the help window"
 front_window() { xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*$' | decimal_ids; }
-active_window() { xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*$' | decimal_ids; }
-help_active() { [[ $(active_window) == "$HELP" ]]; }
 gshell click "$spot_x" "$spot_y"
 sleep 0.3
 [[ $(front_window) == "$HELP" ]] ||
     fail "after a click on the board the front window is $(xdotool getwindowname "$(front_window)")"
-# The click hands the focus to the board; Qt asks for it to go on to the window that blocks the
-# board, and mostly it does, but not every time. Either way the help window stays in front,
-# where a click gives it the focus: the note says which it was.
-if wait_until 3 help_active; then
-    focus_note="the focus back on it"
-else
-    focus_note="the focus left on the board"
-fi
+# The click may make the board GNOME's active window for a moment; the help window takes the
+# activation on, so that the keys work there.
+wait_until 3 is_active "$HELP" ||
+    fail "after a click on the board the focus stays on $(xdotool getwindowname "$(active_window)")"
 [[ $(front_window) == "$HELP" ]] || fail "the help window went behind the board"
 gshell shot "$E2E_OUT/help-after-board-click.png"
-note "help window in front after a click on the board at $spot_x,$spot_y; $focus_note"
+note "help window in front and active after a click on the board at $spot_x,$spot_y"

@@ -44,6 +44,25 @@ TEST_P(OwnedByTheBoard, TransientForTheBoardAndPlacedAsWithout) {
               });
 }
 
+// A desktop that makes the blocked board the active window (GNOME, now and then, after a click
+// on the board): the activation goes on to the window in front, where the keys work.
+TEST_P(OwnedByTheBoard, TakesTheActivationOnFromTheBoard) {
+    QWidget board;
+    board.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&board));
+    WithModal([&] { GetParam().show(services, &board); },
+              [&](QWidget* window) {
+                  bool boardActivated = false;
+                  board.windowHandle()->requestActivate();
+                  EXPECT_TRUE(QTest::qWaitFor([&] {
+                      boardActivated = boardActivated || QApplication::activeWindow() == &board;
+                      return boardActivated && QApplication::activeWindow() == window;
+                  }));
+                  EXPECT_TRUE(boardActivated) << "the board never became active: nothing tried";
+                  window->close();
+              });
+}
+
 // No icon shows, and yet the window names one: for a window that names none, some desktops
 // draw a stand-in of their own.
 TEST_P(OwnedByTheBoard, ShowsAnIconThatIsFullyTransparent) {
