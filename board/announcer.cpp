@@ -1,5 +1,6 @@
 #include "board/announcer.h"
 
+#include <QAccessible>
 #include <QAccessibleWidget>
 
 namespace tollvane {
@@ -27,7 +28,7 @@ Announcer::Announcer(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     setGeometry(0, 0, 0, 0);
-    hide();
+    hide();  // until the first phrase: an empty notification would be said
 }
 
 void Announcer::Say(const QString& phrase) {
@@ -35,10 +36,16 @@ void Announcer::Say(const QString& phrase) {
         return;
     }
     last_ = phrase;
-    // The same phrase twice must be said twice: each showing is a new notification.
-    hide();
+    ++said_;
     setAccessibleName(phrase);
-    show();
+    if (isHidden()) {
+        show();
+        return;
+    }
+    // Screen readers speak a notification as it appears. The widget itself stays shown: hiding
+    // and showing it again for every phrase costs memory that is never given back.
+    QAccessibleEvent shown(this, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
 }
 
 }  // namespace tollvane

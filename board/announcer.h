@@ -5,8 +5,8 @@
 namespace tollvane {
 
 // Says a short phrase to a screen reader without showing anything: an empty widget whose
-// accessible role is a notification, shown afresh for each phrase. Screen readers speak a
-// notification when it appears; they drop name changes of what is already there.
+// accessible role is a notification, announced as appearing afresh with each phrase. Screen
+// readers speak a notification when it appears; they drop name changes of what is already there.
 class Announcer final : public QWidget {
     Q_OBJECT
   public:
@@ -15,9 +15,11 @@ class Announcer final : public QWidget {
     // Nothing for an empty phrase.
     void Say(const QString& phrase);
     const QString& LastPhrase() const { return last_; }
+    int PhrasesSaid() const { return said_; }
 
   private:
     QString last_;
+    int said_ = 0;
 };
 
 }  // namespace tollvane

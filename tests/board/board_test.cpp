@@ -699,19 +699,11 @@ TEST_F(AccessibleBoardTest, EachActionIsSaidAndTheFocusTellsTheRest) {
     auto* announcer = board_->findChild<Announcer*>();
     ASSERT_NE(announcer, nullptr);
     EXPECT_EQ(Of(announcer)->role(), QAccessible::Notification);
-    struct Shows : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            count += event->type() == QEvent::Show ? 1 : 0;
-            return false;
-        }
-    } shows;
-    announcer->installEventFilter(&shows);
     const auto said = [&](const std::function<void()>& action, const char* phrase) {
         SCOPED_TRACE(phrase);
-        const int before = shows.count;
+        const int before = announcer->PhrasesSaid();
         action();
-        EXPECT_EQ(shows.count, before + 1) << "said once";
+        EXPECT_EQ(announcer->PhrasesSaid(), before + 1) << "said once";
         EXPECT_EQ(Of(announcer)->text(QAccessible::Name), QString::fromLatin1(phrase));
         EXPECT_TRUE(announcer->size().isEmpty()) << "nothing to see";
     };
@@ -737,9 +729,9 @@ TEST_F(AccessibleBoardTest, EachActionIsSaidAndTheFocusTellsTheRest) {
     EXPECT_EQ(Of(stock)->text(QAccessible::Name), QStringLiteral("Stock, 15 cards"));
 
     // A press that does nothing says nothing.
-    const int before = shows.count;
+    const int before = announcer->PhrasesSaid();
     ClickSlot(4);
-    EXPECT_EQ(shows.count, before);
+    EXPECT_EQ(announcer->PhrasesSaid(), before);
 }
 
 // A press through assistive technology runs after the request has returned, and not at all while

@@ -42,7 +42,9 @@ printf '%s\n' 'AddModule "dummy" "sd_dummy" ""' 'DefaultModule dummy' \
 mkdir -p "$E2E_TMP/bin"
 printf '#!/bin/sh\nexit 1\n' >"$E2E_TMP/bin/pgrep"
 chmod +x "$E2E_TMP/bin/pgrep"
-script -q -f -c "echo \$\$ >'$E2E_TMP/orca.pid'; PATH='$E2E_TMP/bin':\$PATH exec orca -u '$E2E_TMP/orca' --debug-file=/dev/tty" \
+# The dummy voice would play its message through the test's sound server; waiting on it there
+# can stall Orca for seconds: speech-dispatcher gets no sound server at all.
+script -q -f -c "echo \$\$ >'$E2E_TMP/orca.pid'; PATH='$E2E_TMP/bin':\$PATH PULSE_SERVER=unix:$E2E_TMP/none exec orca -u '$E2E_TMP/orca' --debug-file=/dev/tty" \
     "$E2E_OUT/orca.log" >/dev/null 2>&1 </dev/null &
 background_pids+=("$!")
 wait_until 10 test -s "$E2E_TMP/orca.pid" || fail "Orca did not start"
@@ -68,8 +70,8 @@ open_menu() {
 expect() {
     local keys=$1 words
     shift
-    mark
-    [[ -z $keys ]] || xdotool key --delay 50 $keys
+    # Without keys: what was said since the last mark counts, as the game's start.
+    [[ -z $keys ]] || { mark; xdotool key --delay 50 $keys; }
     for words in "$@"; do
         wait_until 10 heard "$words" ||
             fail "after '$keys' Orca did not say \"$words\"; it said: $(said | tr '\n' '|')"
