@@ -130,9 +130,7 @@ void frm_board::BuildElements() {
             });
     };
     focusMark_ = new FocusMark(surface_);
-    // On the surface: shown and hidden as a direct child of the main window, it cost the window's
-    // layout some memory every time (4.7 kB a deal).
-    announcer_ = new Announcer(surface_);
+    announcer_ = new Announcer(this);
     surface_->installEventFilter(this);
     for (QObject* child : surface_->children()) {
         child->installEventFilter(this);

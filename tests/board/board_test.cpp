@@ -648,17 +648,13 @@ TEST_F(AccessibleBoardTest, ElementsAreButtonsWithTrueStatesAndHelpersAreGone) {
            {"img_dealt", R::StaticText, "Discard pile: 2 of Spades", false, true, true},
            {"img_undo", R::Button, "Undo last move", true, true, true}});
 
-    // The board holds its 35 places, the stock, the pile, the counter and the undo button, and
-    // the notification that said the last result; nothing unnamed, no picture holder, no focus
-    // mark.
+    // The board holds its 35 places, the stock, the pile, the counter and the undo button;
+    // nothing unnamed, no picture holder, no focus mark.
     QAccessibleInterface* surface = Of(board_->centralWidget());
-    int notifications = 0;
+    ASSERT_EQ(surface->childCount(), kSlotCount + 4);
     for (int i = 0; i < surface->childCount(); ++i) {
         EXPECT_FALSE(surface->child(i)->text(QAccessible::Name).isEmpty()) << i;
-        notifications += surface->child(i)->role() == QAccessible::Notification ? 1 : 0;
     }
-    EXPECT_EQ(notifications, 1);
-    ASSERT_EQ(surface->childCount(), kSlotCount + 4 + notifications);
     EXPECT_EQ(board_->findChild<QWidget*>(QStringLiteral("img_Card_0")), nullptr);
     EXPECT_EQ(board_->findChild<QWidget*>(QStringLiteral("img_blank")), nullptr);
     EXPECT_EQ(board_->findChild<QWidget*>(QStringLiteral("lbl_splash")), nullptr);

@@ -136,9 +136,7 @@ def main():
     board = child_named(frame, "filler", "Board")
     if board is None:
         fail("no board in the window")
-    # The notification that says each result is no board element.
     elements = [board.getChildAtIndex(i) for i in range(board.childCount)]
-    elements = [e for e in elements if e.getRoleName() != "notification"]
 
     def the(role, prefix):
         found = [e for e in elements if e.getRoleName() == role and e.name.startswith(prefix)]
