@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.sh"
 require_tools gnome-shell dbus-daemon gdbus gsettings cmake
 shell_client=$E2E_SOURCE_DIR/tests/e2e/gnome_shell.py
 /usr/bin/python3 -c 'from gi.repository import Gio' 2>/dev/null || fail "python3-gi is missing"
-gshell() { /usr/bin/python3 "$shell_client" "$@"; }
+gshell() { timeout 40 /usr/bin/python3 "$shell_client" "$@" || fail "gnome_shell.py $* failed"; }
 
 readonly GNOME_W=1280 GNOME_H=800
 
@@ -22,27 +22,43 @@ entry_command=$(sed -n 's/^Exec=//p' "$prefix/share/applications/io.github.quill
 [[ $entry_command == /* && -x $entry_command ]] || fail "the desktop entry runs $entry_command"
 [[ :$PATH: != *":$prefix/bin:"* ]] || fail "the launcher's folder is on PATH"
 
-# Its own system bus (GNOME Shell needs one) and session bus.
+# Its own system bus (GNOME Shell needs one) and session bus, children of this script, so that
+# they end with it also when it is killed.
 for bus in system session; do
-    dbus-daemon --session --address="unix:path=$E2E_TMP/$bus-bus" --fork --print-pid=1 \
-        >"$E2E_TMP/$bus-bus.pid" 2>>"$E2E_OUT/dbus.log" || fail "no $bus bus"
-    background_pids+=("$(cat "$E2E_TMP/$bus-bus.pid")")
+    dbus-daemon --session --address="unix:path=$E2E_TMP/$bus-bus" --nofork \
+        2>>"$E2E_OUT/dbus.log" &
+    background_pids+=($!)
+    wait_until 10 test -S "$E2E_TMP/$bus-bus" || fail "no $bus bus"
 done
 export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$E2E_TMP/system-bus
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$E2E_TMP/session-bus
 export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME
 # No corner that opens the overview while the pointer travels, no animations to wait for.
-gsettings set org.gnome.desktop.interface enable-hot-corners false
-gsettings set org.gnome.desktop.interface enable-animations false
+timeout 30 gsettings set org.gnome.desktop.interface enable-hot-corners false
+timeout 30 gsettings set org.gnome.desktop.interface enable-animations false
 
 socket=tollvane-gnome-$$
 gnome-shell --headless --wayland --wayland-display="$socket" \
     --virtual-monitor "${GNOME_W}x${GNOME_H}" >"$E2E_OUT/gnome-shell.log" 2>&1 &
 shell_pid=$!
 background_pids+=("$shell_pid")
+# The shell starts an accessibility bus through the session bus, and that one can outlive both:
+# at the end the shell goes first, then every bus left running with this test's runtime folder.
+stop_shell_and_buses() {
+    stop_pid "$shell_pid"
+    local pid round
+    for round in 1 2; do
+        for pid in $(grep -lzx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" /proc/[0-9]*/environ 2>/dev/null |
+            cut -d/ -f3); do
+            [[ $(cat "/proc/$pid/comm" 2>/dev/null) == dbus-daemon ]] && stop_pid "$pid"
+        done
+        sleep 0.2
+    done
+}
+exit_hooks+=(stop_shell_and_buses)
 # Start-up took up to 46 s on a loaded machine; the screenshot service comes up last.
-gdbus wait --session --timeout 120 org.gnome.Shell.Screenshot ||
-    fail "GNOME Shell did not start within 120 s"
+gdbus wait --session --timeout 90 org.gnome.Shell.Screenshot ||
+    fail "GNOME Shell did not start within 90 s"
 note "GNOME Shell is up"
 export WAYLAND_DISPLAY=$socket
 DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$E2E_OUT/gnome-shell.log")
@@ -53,9 +69,9 @@ export XAUTHORITY
 wait_until 30 xdpyinfo >/dev/null 2>&1 || fail "XWayland on $DISPLAY does not answer"
 # A session starts in the overview, once the shell has finished starting.
 overview_closed() {
-    gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell \
+    timeout 10 gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell \
         -m org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive '<false>' >/dev/null &&
-        gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell \
+        timeout 10 gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell \
             -m org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive | grep -q false
 }
 sleep 0.5
