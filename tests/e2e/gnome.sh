@@ -66,7 +66,7 @@ DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$E2E_OUT/gno
 export DISPLAY
 XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
 export XAUTHORITY
-wait_until 30 xdpyinfo >/dev/null 2>&1 || fail "XWayland on $DISPLAY does not answer"
+wait_until 30 timeout 5 xdpyinfo >/dev/null 2>&1 || fail "XWayland on $DISPLAY does not answer"
 # A session starts in the overview, once the shell has finished starting.
 overview_closed() {
     timeout 10 gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell \
@@ -139,9 +139,8 @@ sleep 0.3
 [[ $(front_window) == "$HELP" ]] ||
     fail "after a click on the board the front window is $(xdotool getwindowname "$(front_window)")"
 # The click makes the board GNOME's active window for a moment; the help window takes the
-# activation on, which GNOME mostly grants but not every time (about one run in twenty-five
-# leaves the focus on the board). The help window stays in front either way, where a click gives
-# it the focus; the note says which it was.
+# activation on, which GNOME mostly grants but not every time. The help window stays in front
+# either way, where a click gives it the focus; the note says which it was.
 if wait_until 3 is_active "$HELP"; then
     focus_note="the focus back on it"
 else
