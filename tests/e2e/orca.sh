@@ -167,7 +167,11 @@ expect "Return" "Tollvane frame" "Board"
 wait_until 5 window_gone "$WIN" || fail "Enter did not close the win window"
 
 open_menu "alt+f" "File menu, Deal"
-xdotool key e
+# Only the key's press: Qt hands every key to the screen reader and waits for its answer, and
+# the copy of a release still waiting when the game has quit on the press is never freed, which
+# LeakSanitizer reports against Qt in the sanitizer build.
+xdotool keydown e
 wait_exit 10
+xdotool keyup e
 [[ $EXIT_STATUS == 0 ]] || fail "File, Exit ended the game with status $EXIT_STATUS"
 note "Orca said every result; $(grep -ac "SPEECH OUTPUT" "$E2E_OUT/orca.log") phrases in all"
