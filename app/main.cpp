@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,16 +61,5 @@ int main(int argc, char** argv) {
     tollvane::ServerSoundPlayer player;
     const tollvane::WindowServices services{player, tollvane::ProgramFolder()};
     tollvane::ClockRandom random;
-    std::unique_ptr<tollvane::frm_board> board;
-    const bool started = tollvane::StartWithSplash(services, [&]() -> QWidget* {
-        board = std::make_unique<tollvane::frm_board>(services, random);
-        board->Form_Load();
-        return board.get();
-    });
-    int status = 0;
-    if (started) {
-        status = QApplication::exec();
-    }
-    board.reset();
-    return status;
+    return tollvane::PlayFromSplash(services, random);
 }

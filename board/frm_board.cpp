@@ -1,6 +1,7 @@
 #include "board/frm_board.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "board/announcer.h"
@@ -468,6 +470,16 @@ void frm_board::ShowWinWindow() {
     SyncFromModel();
     SayPendingResult();
     tollvane::ShowWinWindow(services_, this);
+}
+
+int PlayFromSplash(const WindowServices& services, RandomSource& random) {
+    std::unique_ptr<frm_board> board;
+    const bool started = StartWithSplash(services, [&]() -> QWidget* {
+        board = std::make_unique<frm_board>(services, random);
+        board->Form_Load();
+        return board.get();
+    });
+    return started ? QApplication::exec() : 0;
 }
 
 }  // namespace tollvane

@@ -98,4 +98,7 @@ class frm_board final : public QMainWindow, private GameServices {
     std::optional<BoardModel> shown_;  // what the elements show, to repaint only what changed
 };
 
+// The game from its splash to the board's close, in the running QApplication; the exit status.
+int PlayFromSplash(const WindowServices& services, RandomSource& random);
+
 }  // namespace tollvane

@@ -32,22 +32,11 @@
 
 #include "support/sound.h"
 #include "support/wav.h"
+#include "tests/common/sanitized.h"
 #include "tests/support/temp_folder.h"
 
 namespace tollvane {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // Bytes that operator new gave out in blocks of a MiB or more, on any thread: what copying a
 // sound would take.
@@ -723,7 +712,7 @@ TEST(InAChild, ReadsAFileThatNeverEnds) {
     }
     ASSERT_GT(size, 0u);
     const rlimit limit{size + (1ULL << 30), size + (1ULL << 30)};
-    if (!kAddressSanitizer) {
+    if (!kSanitized) {
         ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
     }
     alarm(30);

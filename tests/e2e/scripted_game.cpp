@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "board/frm_board.h"
 #include "support/sound.h"
@@ -27,16 +26,5 @@ int main(int argc, char** argv) {
     tollvane::ServerSoundPlayer player;
     const tollvane::WindowServices services{player, runtime};
     tollvane::ScriptedRandom random(tollvane::DrawsFor(tollvane::ChainDeal(nullptr).deck));
-    std::unique_ptr<tollvane::frm_board> board;
-    const bool started = tollvane::StartWithSplash(services, [&]() -> QWidget* {
-        board = std::make_unique<tollvane::frm_board>(services, random);
-        board->Form_Load();
-        return board.get();
-    });
-    int status = 0;
-    if (started) {
-        status = QApplication::exec();
-    }
-    board.reset();
-    return status;
+    return tollvane::PlayFromSplash(services, random);
 }

@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/common/sanitized.h"
+
 extern char** environ;
 
 namespace tollvane::reliability {
@@ -35,18 +37,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using namespace std::string_literals;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
