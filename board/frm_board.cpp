@@ -22,6 +22,7 @@
 #include "support/file_loading.h"
 #include "support/window_fitting.h"
 #include "widgets/hand_cursor.h"
+#include "widgets/keys.h"
 
 namespace tollvane {
 
@@ -89,20 +90,18 @@ void frm_board::BuildElements() {
     const auto makeSlot = [this](std::int16_t s) {
         auto* slot = new ImageElement(SlotName(s), surface_);
         slot->onClick = [this, s] {
-            const bool reacts = game_.Reacts(BoardElement::Slot(s));
-            Act([this, s] { game_.img_row1_Click(s); },
-                [this, s, reacts](const BoardModel& before) {
-                    return reacts ? CardResult(game_, before, s) : "";
-                });
+            PressElement(
+                BoardElement::Slot(s), [this, s] { game_.img_row1_Click(s); },
+                [this, s](const BoardModel& before) { return CardResult(game_, before, s); });
         };
         img_row1_[s] = slot;
     };
     makeSlot(1);
     img_deck_ = new ImageElement(QStringLiteral("img_deck"), surface_);
     img_deck_->onClick = [this] {
-        const bool reacts = game_.Reacts(BoardElement::Stock());
-        Act([this] { game_.img_deck_Click(); },
-            [this, reacts](const BoardModel&) { return reacts ? StockResult(game_) : ""; });
+        PressElement(
+            BoardElement::Stock(), [this] { game_.img_deck_Click(); },
+            [this](const BoardModel&) { return StockResult(game_); });
     };
     img_dealt_ = new ImageElement(QStringLiteral("img_dealt"), surface_);
     for (std::int16_t s = 2; s <= kSlotCount; ++s) {
@@ -125,11 +124,9 @@ void frm_board::BuildElements() {
     img_undo_->setToolTip(QStringLiteral("Undo last move"));
     img_undo_->setAccessibleName(QStringLiteral("Undo last move"));
     img_undo_->onClick = [this] {
-        const bool reacts = game_.Reacts(BoardElement::Undo());
-        Act([this] { game_.img_undo_DragDrop(); },
-            [this, reacts](const BoardModel& before) {
-                return reacts ? UndoResult(game_, before) : "";
-            });
+        PressElement(
+            BoardElement::Undo(), [this] { game_.img_undo_DragDrop(); },
+            [this](const BoardModel& before) { return UndoResult(game_, before); });
     };
     focusMark_ = new FocusMark(surface_);
     announcer_ = new Announcer(this);
@@ -311,6 +308,15 @@ void frm_board::Act(const std::function<void()>& action,
     pendingResult_ = std::move(outer);
 }
 
+void frm_board::PressElement(BoardElement element, const std::function<void()>& action,
+                             std::function<std::string(const BoardModel& before)> result) {
+    // A press that does nothing says nothing.
+    if (!game_.Reacts(element)) {
+        result = [](const BoardModel&) { return std::string(); };
+    }
+    Act(action, std::move(result));
+}
+
 void frm_board::SayPendingResult() {
     if (pendingResult_) {
         const std::string phrase = pendingResult_();
@@ -377,8 +383,7 @@ bool frm_board::focusNextPrevChild(bool next) {
 }
 
 void frm_board::keyPressEvent(QKeyEvent* event) {
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (modifiers != Qt::NoModifier) {
+    if (!Unmodified(*event)) {
         QMainWindow::keyPressEvent(event);
         return;
     }

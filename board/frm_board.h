@@ -67,6 +67,9 @@ class frm_board final : public QMainWindow, private GameServices {
     // the board as it was before.
     void Act(const std::function<void()>& action,
              std::function<std::string(const BoardModel& before)> result);
+    // A press on a board element: Act, with nothing said when the element did not react.
+    void PressElement(BoardElement element, const std::function<void()>& action,
+                      std::function<std::string(const BoardModel& before)> result);
     void SayPendingResult();
     // A command from the menus, unless a modal window has the program (a screen reader can
     // trigger a menu item past it).

@@ -476,11 +476,15 @@ class ServerSoundPlayer::Impl {
         }
     }
 
-    void StopWaitingForTheEnd() {
+    void CancelDrain() {
         if (draining_ != nullptr) {
             pulse_.pa_operation_cancel(draining_);
             Forget(std::exchange(draining_, nullptr));
         }
+    }
+
+    void StopWaitingForTheEnd() {
+        CancelDrain();
         if (corkTimer_ != nullptr) {
             pulse_.pa_context_rttime_restart(context_, corkTimer_, PA_USEC_INVALID);
         }
@@ -500,10 +504,7 @@ class ServerSoundPlayer::Impl {
     }
 
     void DropStream() {
-        if (draining_ != nullptr) {
-            pulse_.pa_operation_cancel(draining_);
-            Forget(std::exchange(draining_, nullptr));
-        }
+        CancelDrain();
         if (stream_ != nullptr) {
             pulse_.pa_stream_set_state_callback(stream_, nullptr, nullptr);
             if (pulse_.pa_stream_get_state(stream_) == PA_STREAM_READY ||

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include "widgets/keys.h"
+
 namespace tollvane {
 
 namespace {
@@ -101,14 +103,11 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ClickLabel::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    const bool click = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (!clickByKeys || !click) {
+    if (!clickByKeys || !IsClickKey(event->key())) {
         QLabel::keyPressEvent(event);
         return;
     }
-    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat() &&
-        onClick) {
+    if (Unmodified(*event) && !event->isAutoRepeat() && onClick) {
         onClick();
     }
     event->accept();

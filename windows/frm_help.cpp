@@ -10,6 +10,7 @@
 #include "support/window_fitting.h"
 #include "widgets/click_label.h"
 #include "widgets/hand_cursor.h"
+#include "widgets/keys.h"
 #include "widgets/message_box.h"
 #include "windows/window_common.h"
 #include "windows/windows.h"
@@ -78,8 +79,7 @@ class FrmHelp final : public ToolDialog {
   protected:
     void keyPressEvent(QKeyEvent* event) override {
         const int key = event->key();
-        const bool alone = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && alone) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && Unmodified(*event)) {
             auto* button = qobject_cast<QPushButton*>(focusWidget());
             if (button != nullptr && !event->isAutoRepeat()) {
                 button->click();

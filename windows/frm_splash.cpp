@@ -12,6 +12,7 @@
 #include "support/window_fitting.h"
 #include "widgets/click_label.h"
 #include "widgets/hand_cursor.h"
+#include "widgets/keys.h"
 #include "widgets/message_box.h"
 #include "windows/window_common.h"
 #include "windows/windows.h"
@@ -78,9 +79,7 @@ class FrmSplash final : public QWidget {
     // Without a mouse the arrow cannot be clicked: Enter or Space alone does what the click
     // does; with a modifier held they are some other command, not this one.
     void keyPressEvent(QKeyEvent* event) override {
-        const int key = event->key();
-        const bool alone = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && alone) {
+        if (IsClickKey(event->key()) && Unmodified(*event)) {
             Image1_DragDrop();
         }
     }
