@@ -134,8 +134,17 @@ spot_x=$((FX + 20)) spot_y=$((FY + FH - 30))
 ((spot_x < hx || spot_x >= hx + hw || spot_y < hy || spot_y >= hy + hh)) ||
     fail "no free part of the board beside the help window"
 front_window() { xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*$' | decimal_ids; }
+# The game dates its windows' last input (_NET_WM_USER_TIME, on the window it names for that)
+# as it takes a button press; GNOME restacks on a click before it passes the click on.
+user_time() {
+    local holder
+    holder=$(xprop -id "$1" _NET_WM_USER_TIME_WINDOW 2>/dev/null | grep -o '0x[0-9a-f]*$')
+    xprop -id "${holder:-$1}" _NET_WM_USER_TIME 2>/dev/null | grep -o '[0-9]*$' || true
+}
+board_time=$(user_time "$BOARD")
+board_clicked() { [[ $(user_time "$BOARD") != "$board_time" ]]; }
 gshell click "$spot_x" "$spot_y"
-sleep 0.3
+wait_until 10 board_clicked || fail "the board never got the click"
 [[ $(front_window) == "$HELP" ]] ||
     fail "after a click on the board the front window is $(xdotool getwindowname "$(front_window)")"
 # The click makes the board GNOME's active window for a moment; the help window takes the

@@ -302,11 +302,6 @@ cursor_is_not() { [[ $(cursor_shape) != "$1" ]]; }
 # once it has handled the motion, so callers wait for the shape they expect.
 pointer_over() { xdotool mousemove --window "$1" "$2" "$3"; }
 
-# settled_pointer_shape: the shape once the program had time to answer the last motion.
-settled_pointer_shape() {
-    sleep 0.3
-    cursor_shape
-}
 
 # ocr FILE [tesseract options]: the text in a picture, whitespace folded to single spaces.
 ocr() {

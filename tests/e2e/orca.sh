@@ -66,12 +66,35 @@ open_menu() {
     expect "$@"
     wait_until 5 more_windows_than "$before" || fail "$1 opened no menu"
 }
+# Orca's record of the key presses it was told of since the mark, one key name a line.
+presses_told() {
+    tail -n +"$MARK" "$E2E_OUT/orca.log" | tr -d '\r' |
+        awk '/KEY_PRESSED_EVENT/ { on = 1 } on && /event_string=/ { print; on = 0 }' |
+        sed 's/.*event_string=(\(.*\)).*/\1/'
+}
+told_of_press() { [[ $(presses_told | grep -cx -- "$1") -ge ${2:-1} ]]; }
+# press KEY: a key as a player types it. Qt holds each key until the screen reader has answered
+# for it, and when an answer is late it lets every held key go at once, the Alt of a chord
+# after the menu its letter opened: so Alt goes down alone, the letter once Orca has Alt.
+press() {
+    case $1 in
+    alt+*)
+        xdotool keydown alt
+        wait_until 10 told_of_press Alt_L || fail "Orca was not told of Alt"
+        xdotool key "${1#alt+}" keyup alt
+        ;;
+    *) xdotool key "$1" ;;
+    esac
+}
 # expect KEYS WORDS...: sends the keys and waits until Orca has said each of the words.
 expect() {
-    local keys=$1 words
+    local keys=$1 words key
     shift
     # Without keys: what was said since the last mark counts, as the game's start.
-    [[ -z $keys ]] || { mark; xdotool key --delay 50 $keys; }
+    if [[ -n $keys ]]; then
+        mark
+        for key in $keys; do press "$key"; done
+    fi
     for words in "$@"; do
         wait_until 10 heard "$words" ||
             fail "after '$keys' Orca did not say \"$words\"; it said: $(said | tr '\n' '|')"
@@ -84,10 +107,9 @@ mark
 start_game "$E2E_SCRIPTED_GAME"
 wait_for_splash
 expect "" "Start"
-expect "Return" "Tollvane"
+# Once the board's focus is said, its activation is over and cannot close the menu opened next.
+expect "Return" "Tollvane frame" "Board"
 BOARD=$(wait_for_window Tollvane)
-focus "$BOARD"
-sleep 1
 open_menu "alt+f" "File menu, Deal"
 expect "d" "Ace of Spades on the pile, 16 cards in the stock"
 expect "Tab" "2 of Spades" "fits on Ace of Spades"
@@ -120,11 +142,8 @@ note "with the help window open, every press on the board and its menus did noth
 expect "Tab Tab Tab" "quillmark.example link"
 # No browser here: the link's failure message comes up.
 expect "space" "oops, unable to link you there"
-windows=$(window_count)
 press_all
 press_all link
-sleep 0.5
-(($(window_count) == windows)) || fail "a press on the link opened a second message"
 note "with the link's message open, no press got through, not even the link's own"
 expect "Return" "quillmark.example link"
 expect "alt+F4" "Stock, 15 cards push button"
@@ -155,13 +174,16 @@ heard "Jack of Clubs onto the pile, Queen of Clubs free" ||
 mark
 xdotool keydown Return  # repeats begin after 660 ms, then every 40 ms
 wait_until 10 heard "Well Done! You have won the game." || fail "no win window: $(said | tr '\n' '|')"
-sleep 1
+# Held on until the game has passed two of its repeats to Orca with the win window up.
+mark
+wait_until 10 told_of_press Return 2 || fail "no repeats of the held Enter reached the game"
 xdotool keyup Return
-WIN=$(game_windows | grep -vx "$BOARD" | head -n 1)
-[[ -n $WIN ]] || fail "no win window"
-sleep 0.3
-(($(window_count) == 2)) || fail "the held Enter closed the win window"
+win_window() { game_windows | grep -vx "$BOARD" | head -n 1 || true; }
+WIN=$(win_window)
+[[ -n $WIN ]] || fail "the held Enter closed the win window"
+# press_all returns once the game has handled everything before its presses, the repeats too.
 press_all
+(($(window_count) == 2)) || fail "the held Enter closed the win window"
 note "the win window stayed through a held Enter; no press got past it"
 expect "Return" "Tollvane frame" "Board"
 wait_until 5 window_gone "$WIN" || fail "Enter did not close the win window"

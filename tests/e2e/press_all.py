@@ -2,10 +2,10 @@
 """Presses, through their AT-SPI press actions, everything on the board that takes a press (the
 stock, every card, the undo button) and every command of the board's menus, as a screen reader's
 user can while a modal window is open. Prints the stock's and the pile's names before and after
-and fails when either changed. With "link", presses the help window's link instead."""
+and fails when either changed or a window opened. With "link", presses the help window's link
+instead."""
 
 import sys
-import time
 
 import pyatspi
 
@@ -36,13 +36,34 @@ def press(acc):
     return False
 
 
+def fresh(acc, read):
+    """What the game answers now, not what the client kept from an earlier answer."""
+    acc.clearCache()
+    return read(acc)
+
+
+def windows(app):
+    return fresh(app, lambda a: a.childCount)
+
+
+def settled(app):
+    """Returns once the game has handled every press sent before: a press runs on the game's
+    next pass through its event loop, and the second of two calls is answered after it."""
+    for _ in range(2):
+        windows(app)
+
+
 def main():
     app = application()
+    windows_before = windows(app)
     if sys.argv[1:] == ["link"]:
         links = [a for a in tree(app) if a.getRoleName() == "link"]
         if not links or not press(links[0]):
             sys.exit("FAIL: no link to press")
+        settled(app)
         print("pressed the link")
+        if windows(app) != windows_before:
+            sys.exit("FAIL: a press on the link opened a window")
         return 0
     frame = next(a for a in tree(app) if a.getRoleName() == "frame" and a.name == "Tollvane")
     everything = list(tree(frame))
@@ -52,16 +73,19 @@ def main():
     pressed = []
     for acc in everything:
         role = acc.getRoleName()
-        if role == "push button" or (role == "menu item" and acc.name in
+        # "push button" up to AT-SPI 2.46, "button" from 2.48 on.
+        if role in ("push button", "button") or (role == "menu item" and acc.name in
                                      ("Deal", "Exit", "Rules", "Example", "About...")):
             if press(acc):
                 pressed.append(acc.name)
-    time.sleep(0.5)
-    after = (stock.name, pile.name)
+    settled(app)
+    after = (fresh(stock, lambda a: a.name), fresh(pile, lambda a: a.name))
     print("pressed %d: %s" % (len(pressed), ", ".join(sorted(set(pressed)))))
     print("before: %s / %s; after: %s / %s" % (before + after))
     if after != before:
         sys.exit("FAIL: a press got past the modal window")
+    if windows(app) != windows_before:
+        sys.exit("FAIL: a press opened a window")
     return 0
 
 

@@ -230,8 +230,9 @@ expect_owned_by_board "$E2E_OUT/play-protocol.log" Example 349
 QT_FONT_DPI=120 "$E2E_RUNTIME_DIR/tollvane" >"$E2E_OUT/large-fonts.log" 2>&1 &
 large=$!
 background_pids+=($large)
-wait_until 15 scene_has "top-level window" || fail "nothing came up at 120 dpi"
-sleep 0.5
+# Up once a window of the game's has its title and has drawn its client area.
+drawn_window() { [[ -n $(client_sizes) ]]; }
+wait_until 15 drawn_window || fail "nothing came up at 120 dpi"
 shoot large-fonts
 titles=$(client_sizes | cut -d'|' -f1)
 [[ $titles == Tollvane ]] || fail "at 120 dpi expected only the message box, found: $titles"
