@@ -9,6 +9,12 @@ require_tools orca script dbus-daemon gsettings speech-dispatcher
 [[ -x $LAUNCHER ]] || fail "$LAUNCHER is missing (package at-spi2-core)"
 : "${E2E_SCRIPTED_GAME:?E2E_SCRIPTED_GAME names the game with a known deal}"
 
+# The bound of each step. Each wait ends on what it waits for, so the bound costs nothing when
+# the game answers; it is wide because every part of the chain (the game, the accessibility
+# bus, Orca, speech-dispatcher) waits for a core on a loaded machine, and 8 s from a key to
+# Orca's echo of it has been seen beside two builds.
+readonly STEP=30
+
 start_display
 
 # A private session bus for the accessibility bus, dconf, Orca and speech-dispatcher.
@@ -64,7 +70,7 @@ open_menu() {
     local before
     before=$(window_count)
     expect "$@"
-    wait_until 5 more_windows_than "$before" || fail "$1 opened no menu"
+    wait_until $STEP more_windows_than "$before" || fail "$1 opened no menu"
 }
 # Orca's record of the key presses it was told of since the mark, one key name a line.
 presses_told() {
@@ -80,7 +86,7 @@ press() {
     case $1 in
     alt+*)
         xdotool keydown alt
-        wait_until 10 told_of_press Alt_L || fail "Orca was not told of Alt"
+        wait_until $STEP told_of_press Alt_L || fail "Orca was not told of Alt"
         xdotool key "${1#alt+}" keyup alt
         ;;
     *) xdotool key "$1" ;;
@@ -96,7 +102,7 @@ expect() {
         for key in $keys; do press "$key"; done
     fi
     for words in "$@"; do
-        wait_until 10 heard "$words" ||
+        wait_until $STEP heard "$words" ||
             fail "after '$keys' Orca did not say \"$words\"; it said: $(said | tr '\n' '|')"
     done
     printf '  %-22s %s\n' "${keys:-(start)}" "$(said | tr '\n' '|')"
@@ -132,7 +138,7 @@ press_all
 note "with the example open, every press on the board and its menus did nothing"
 # Once the board's focus is said, the board's activation can no longer close a menu opened next.
 expect "alt+F4" "Stock, 15 cards push button"
-wait_until 5 window_gone "$EXAMPLE" || fail "Alt+F4 did not close the example"
+wait_until $STEP window_gone "$EXAMPLE" || fail "Alt+F4 did not close the example"
 
 open_menu "alt+h" "Help menu, Rules"
 expect "a" "OK push button"
@@ -147,7 +153,7 @@ press_all link
 note "with the link's message open, no press got through, not even the link's own"
 expect "Return" "quillmark.example link"
 expect "alt+F4" "Stock, 15 cards push button"
-wait_until 5 window_gone "$HELP" || fail "Alt+F4 did not close the help window"
+wait_until $STEP window_gone "$HELP" || fail "Alt+F4 did not close the help window"
 
 # The whole deal by keys; the last card is played with a held Enter, whose repeats reach the
 # win window and must not close it.
@@ -161,7 +167,7 @@ play() {
     for key in "$@"; do
         count=$(notifications)
         xdotool key "$key"
-        [[ $key != space ]] || wait_until 10 eval '(($(notifications) > count))' ||
+        [[ $key != space ]] || wait_until $STEP eval '(($(notifications) > count))' ||
             fail "no result said after a Space: $(said | tail -n 3 | tr '\n' '|')"
     done
 }
@@ -173,10 +179,10 @@ heard "Jack of Clubs onto the pile, Queen of Clubs free" ||
     fail "the deal was not played to its last card: $(said | tail -n 3 | tr '\n' '|')"
 mark
 xdotool keydown Return  # repeats begin after 660 ms, then every 40 ms
-wait_until 10 heard "Well Done! You have won the game." || fail "no win window: $(said | tr '\n' '|')"
+wait_until $STEP heard "Well Done! You have won the game." || fail "no win window: $(said | tr '\n' '|')"
 # Held on until the game has passed two of its repeats to Orca with the win window up.
 mark
-wait_until 10 told_of_press Return 2 || fail "no repeats of the held Enter reached the game"
+wait_until $STEP told_of_press Return 2 || fail "no repeats of the held Enter reached the game"
 xdotool keyup Return
 win_window() { game_windows | grep -vx "$BOARD" | head -n 1 || true; }
 WIN=$(win_window)
@@ -186,7 +192,7 @@ press_all
 (($(window_count) == 2)) || fail "the held Enter closed the win window"
 note "the win window stayed through a held Enter; no press got past it"
 expect "Return" "Tollvane frame" "Board"
-wait_until 5 window_gone "$WIN" || fail "Enter did not close the win window"
+wait_until $STEP window_gone "$WIN" || fail "Enter did not close the win window"
 
 open_menu "alt+f" "File menu, Deal"
 # Only the key's press: Qt hands every key to the screen reader and waits for its answer, and

@@ -46,17 +46,17 @@ wait_until 10 heard_something_since 0 || fail "the splash played no sound"
 # change of shape, which also proves every input sent before the motion was handled.
 is_hand() { [[ $(cursor_shape) == "32x32 hot 12,9 "* ]]; }
 pointer_over "$SPLASH" "$ARROW_X" "$ARROW_Y"
-wait_until 3 is_hand || fail "the pointer over the arrow is not the 32x32 hand: $(cursor_shape)"
+wait_until 10 is_hand || fail "the pointer over the arrow is not the 32x32 hand: $(cursor_shape)"
 hand=$(cursor_shape)
 # Just left of the hot spot.
 pointer_over "$SPLASH" 340 272
-wait_until 3 cursor_is_not "$hand" || fail "the hand stays outside the arrow's hot spot"
+wait_until 10 cursor_is_not "$hand" || fail "the hand stays outside the arrow's hot spot"
 normal=$(cursor_shape)
 note "pointer on the splash: $normal; over the arrow: $hand"
 
 click "$SPLASH" 100 100
 pointer_over "$SPLASH" "$ARROW_X" "$ARROW_Y"
-wait_until 3 cursor_is "$hand"
+wait_until 10 cursor_is "$hand"
 window_gone "$SPLASH" && fail "a click beside the arrow closed the splash"
 cursor_is "$hand" || fail "after a click beside the arrow the splash no longer answers the pointer"
 [[ $(windows_ever_managed) == "$SPLASH" ]] || fail "another window mapped while the splash showed"
@@ -154,9 +154,9 @@ note "played $((bottoms_before - bottoms_after)) card(s) in round $round; the un
 
 undo_x=${UNDO_POINT%,*} undo_y=$((${UNDO_POINT#*,} + MENU_H))
 pointer_over "$BOARD" 150 $((330 + MENU_H))
-wait_until 3 cursor_is "$normal" || fail "the pointer on the board is not the normal one: $(cursor_shape)"
+wait_until 10 cursor_is "$normal" || fail "the pointer on the board is not the normal one: $(cursor_shape)"
 pointer_over "$BOARD" "$undo_x" "$undo_y"
-wait_until 3 cursor_is "$hand" ||
+wait_until 10 cursor_is "$hand" ||
     fail "the pointer over the undo button is not the splash's hand: $(cursor_shape)"
 note "pointer on the board: the normal one; over the undo button: the hand"
 
