@@ -16,14 +16,6 @@ class ElementAccessible final : public QAccessibleWidget {
         return Element()->Pressable() ? QAccessible::Button : QAccessible::StaticText;
     }
 
-    QAccessible::State state() const override {
-        QAccessible::State state = QAccessibleWidget::state();
-        if (Element()->Pressable() && !Element()->Reacts()) {
-            state.disabled = true;
-        }
-        return state;
-    }
-
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
         if (Element()->Pressable()) {
@@ -85,24 +77,16 @@ void ImageElement::ClearPicture() {
 }
 
 void ImageElement::SetReacts(bool reacts) {
-    if (reacts == reacts_) {
-        return;
-    }
-    reacts_ = reacts;
+    // Qt announces the change of the enabled state to assistive technology.
+    setEnabled(reacts);
     setFocusPolicy(reacts ? Qt::TabFocus : Qt::NoFocus);
-    if (Pressable()) {
-        QAccessible::State changed;
-        changed.disabled = true;
-        QAccessibleStateChangeEvent event(this, changed);
-        QAccessible::updateAccessibility(&event);
-    }
 }
 
 void ImageElement::paintEvent(QPaintEvent*) {
     if (picture_.isNull()) {
         return;
     }
-    // Drawn the same whether enabled or not: a covered card looks like any other.
+    // Drawn the same whether it reacts or not: a covered card looks like any other.
     QPainter painter(this);
     painter.drawPixmap(0, 0, picture_);
 }

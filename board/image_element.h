@@ -7,7 +7,7 @@
 namespace tollvane {
 
 // A board image: draws its picture unscaled at its top-left, takes the picture's size, shows
-// nothing without one, and reports a click (press and release over it) while enabled.
+// nothing without one, and reports a click (press and release over it) while it reacts.
 // To assistive technology an element with a click handler is a button with a press action;
 // one without is static text.
 class ImageElement final : public ClickLabel {
@@ -19,10 +19,9 @@ class ImageElement final : public ClickLabel {
     void ClearPicture();
     const QPixmap& Picture() const { return picture_; }
 
-    // Whether a click can change the game now. Only then can the keyboard focus it; the
-    // widget's own enabled flag is the board model's and stays as it is.
+    // Whether a click can change the game now: the widget is enabled, and the keyboard can
+    // focus it, only then. Drawn the same either way.
     void SetReacts(bool reacts);
-    bool Reacts() const { return reacts_; }
     bool Pressable() const { return static_cast<bool>(onClick); }
 
   protected:
@@ -30,7 +29,6 @@ class ImageElement final : public ClickLabel {
 
   private:
     QPixmap picture_;
-    bool reacts_ = false;
 };
 
 }  // namespace tollvane

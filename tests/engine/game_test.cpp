@@ -125,6 +125,62 @@ TEST(Deal, InputDuringThePauseIsIgnored) {
     EXPECT_FALSE(t.game.Dealing());
 }
 
+// Every "does not react" carries its reason, which is what a player is told about the element.
+TEST(Reaction, SaysWhyAnElementDoesNotReact) {
+    const BoardElement stock = BoardElement::Stock();
+    const BoardElement undo = BoardElement::Undo();
+    const BoardElement bottom = BoardElement::Slot(5);
+    const BoardElement covered = BoardElement::Slot(4);
+    struct Row {
+        const char* when;
+        BoardElement element;
+        Reaction reaction;
+    };
+    const std::vector<Row> beforeDeal = {
+        {"before the first deal", stock, Reaction::NoGame},
+        {"before the first deal", undo, Reaction::NoGame},
+        {"before the first deal", bottom, Reaction::Empty},
+    };
+    const std::vector<Row> pause = {
+        {"the deal's pause", stock, Reaction::Dealing},
+        {"the deal's pause", undo, Reaction::Dealing},
+        {"the deal's pause", bottom, Reaction::Dealing},
+        {"the deal's pause", covered, Reaction::Dealing},
+    };
+    const std::vector<Row> dealt = {
+        {"dealt", stock, Reaction::Acts},
+        {"dealt", undo, Reaction::Empty},
+        {"dealt", bottom, Reaction::Acts},
+        {"dealt", covered, Reaction::Covered},
+    };
+    const std::vector<Row> played = {
+        {"a card played", undo, Reaction::Acts},
+        {"a card played", bottom, Reaction::Empty},
+        {"a card played", covered, Reaction::Acts},
+        {"a card played", BoardElement::Slot(0), Reaction::Empty},
+    };
+    const std::vector<Row> stockOut = {{"the stock turned", stock, Reaction::Empty}};
+    const auto check = [](const Game& game, const std::vector<Row>& rows) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.when) + ", slot " + std::to_string(row.element.slot));
+            EXPECT_EQ(game.ReactionTo(row.element), row.reaction);
+            EXPECT_EQ(game.Reacts(row.element), row.reaction == Reaction::Acts);
+        }
+    };
+    // The pile starts on an Ace: the 2 at the bottom of column 1 fits it.
+    Table t(DeckWith({{5, CardOf(2, Suit::Clubs)}, {36, CardOf(1, Suit::Hearts)}}));
+    check(t.game, beforeDeal);
+    t.services.on_pause = [&] { check(t.game, pause); };
+    t.game.mnu_deal_Click();
+    check(t.game, dealt);
+    t.game.Press(bottom);
+    check(t.game, played);
+    for (int i = 0; i < 16; ++i) {
+        t.game.Press(stock);
+    }
+    check(t.game, stockOut);
+}
+
 TEST(Deal, NewGameResetsWhatItNamesAndKeepsTheRest) {
     // A game played to the end of the stock, then a move onto its last card.
     Table t(DeckWith({{5, CardOf(5, Suit::Spades)}, {52, CardOf(6, Suit::Hearts)}}));
