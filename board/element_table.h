@@ -28,9 +28,8 @@ class ElementTable {
     }
 
     std::optional<BoardElement> ElementOf(const QWidget* widget) const {
-        const auto at = std::find_if(rows_.begin(), rows_.end(), [&](const Row& row) {
-            return row.widget == widget;
-        });
+        const auto at = std::find_if(rows_.begin(), rows_.end(),
+                                     [&](const Row& row) { return row.widget == widget; });
         return at != rows_.end() ? std::optional(at->element) : std::nullopt;
     }
 

@@ -233,15 +233,18 @@ void frm_board::MoveFocusOffLostElement() {
     const std::optional<BoardElement> focused = FocusedElement();
     // During the deal's pause nothing reacts, and the focus stays, so that a new deal keeps it
     // where the player had it.
-    if (!focused || game_.ReactionTo(*focused) == Reaction::Acts ||
-        game_.ReactionTo(*focused) == Reaction::Dealing) {
+    if (!focused) {
+        return;
+    }
+    const Reaction reaction = game_.ReactionTo(*focused);
+    if (reaction == Reaction::Acts || reaction == Reaction::Dealing) {
         return;
     }
     const BoardModel& board = game_.Board();
     if (const std::optional<BoardElement> next =
             Replacement(game_, *focused, shown_ ? *shown_ : board)) {
         ImageElement* widget = elements_.WidgetOf(*next);
-        // Qt gives no focus to a hidden or disabled widget.
+        // Qt gives no focus to a hidden widget, nor to one that takes no focus.
         SyncImage(widget, board.Of(*next));
         widget->SetReacts(true);
         widget->setFocus(Qt::OtherFocusReason);

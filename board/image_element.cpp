@@ -16,6 +16,14 @@ class ElementAccessible final : public QAccessibleWidget {
         return Element()->Pressable() ? QAccessible::Button : QAccessible::StaticText;
     }
 
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (Element()->Pressable() && !Element()->Reacts()) {
+            state.disabled = true;
+        }
+        return state;
+    }
+
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
         if (Element()->Pressable()) {
@@ -77,9 +85,17 @@ void ImageElement::ClearPicture() {
 }
 
 void ImageElement::SetReacts(bool reacts) {
-    // Qt announces the change of the enabled state to assistive technology.
-    setEnabled(reacts);
+    if (reacts == reacts_) {
+        return;
+    }
+    reacts_ = reacts;
     setFocusPolicy(reacts ? Qt::TabFocus : Qt::NoFocus);
+    if (Pressable()) {
+        QAccessible::State changed;
+        changed.disabled = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void ImageElement::paintEvent(QPaintEvent*) {

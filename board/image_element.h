@@ -19,9 +19,11 @@ class ImageElement final : public ClickLabel {
     void ClearPicture();
     const QPixmap& Picture() const { return picture_; }
 
-    // Whether a click can change the game now: the widget is enabled, and the keyboard can
-    // focus it, only then. Drawn the same either way.
+    // Whether a click can change the game now: only then can the keyboard focus it, and only
+    // then is it enabled to assistive technology. The widget itself stays enabled, so that it
+    // looks the same and keeps its pointer (Qt takes a disabled widget's pointer away).
     void SetReacts(bool reacts);
+    bool Reacts() const { return reacts_; }
     bool Pressable() const { return static_cast<bool>(onClick); }
 
   protected:
@@ -29,6 +31,7 @@ class ImageElement final : public ClickLabel {
 
   private:
     QPixmap picture_;
+    bool reacts_ = false;
 };
 
 }  // namespace tollvane

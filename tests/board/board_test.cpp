@@ -240,9 +240,11 @@ TEST_F(BoardTest, PlayingAllThirtyFiveCardsShowsTheWinWindowOnce) {
     for (int s = 1; s <= kSlotCount; ++s) {
         EXPECT_FALSE(Slot(s)->isVisible());
     }
-    // The undo button stays, but does nothing after a win.
+    // The undo button stays, with its hand (Qt shows no pointer of a disabled widget), but
+    // does nothing after a win.
     ImageElement* undo = Element(QStringLiteral("img_undo"));
     EXPECT_TRUE(undo->isVisible());
+    EXPECT_TRUE(undo->isEnabled());
     QTest::mouseClick(undo, Qt::LeftButton);
     EXPECT_FALSE(Slot(31)->isVisible());
 }
