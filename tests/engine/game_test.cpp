@@ -127,58 +127,60 @@ TEST(Deal, InputDuringThePauseIsIgnored) {
 
 // Every "does not react" carries its reason, which is what a player is told about the element.
 TEST(Reaction, SaysWhyAnElementDoesNotReact) {
+    enum class When { BeforeDeal, Pause, Dealt, Played, StockTurned };
     const BoardElement stock = BoardElement::Stock();
     const BoardElement undo = BoardElement::Undo();
     const BoardElement bottom = BoardElement::Slot(5);
     const BoardElement covered = BoardElement::Slot(4);
     struct Row {
-        const char* when;
+        When when;
         BoardElement element;
         Reaction reaction;
     };
-    const std::vector<Row> beforeDeal = {
-        {"before the first deal", stock, Reaction::NoGame},
-        {"before the first deal", undo, Reaction::NoGame},
-        {"before the first deal", bottom, Reaction::Empty},
+    const Row rows[] = {
+        {When::BeforeDeal, stock, Reaction::NoGame},
+        {When::BeforeDeal, undo, Reaction::NoGame},
+        {When::BeforeDeal, bottom, Reaction::Empty},
+        {When::Pause, stock, Reaction::Dealing},
+        {When::Pause, undo, Reaction::Dealing},
+        {When::Pause, bottom, Reaction::Dealing},
+        {When::Pause, covered, Reaction::Dealing},
+        {When::Dealt, stock, Reaction::Acts},
+        {When::Dealt, undo, Reaction::Empty},
+        {When::Dealt, bottom, Reaction::Acts},
+        {When::Dealt, covered, Reaction::Covered},
+        {When::Played, undo, Reaction::Acts},
+        {When::Played, bottom, Reaction::Empty},
+        {When::Played, covered, Reaction::Acts},
+        {When::Played, BoardElement::Slot(0), Reaction::Empty},
+        {When::StockTurned, stock, Reaction::Empty},
     };
-    const std::vector<Row> pause = {
-        {"the deal's pause", stock, Reaction::Dealing},
-        {"the deal's pause", undo, Reaction::Dealing},
-        {"the deal's pause", bottom, Reaction::Dealing},
-        {"the deal's pause", covered, Reaction::Dealing},
-    };
-    const std::vector<Row> dealt = {
-        {"dealt", stock, Reaction::Acts},
-        {"dealt", undo, Reaction::Empty},
-        {"dealt", bottom, Reaction::Acts},
-        {"dealt", covered, Reaction::Covered},
-    };
-    const std::vector<Row> played = {
-        {"a card played", undo, Reaction::Acts},
-        {"a card played", bottom, Reaction::Empty},
-        {"a card played", covered, Reaction::Acts},
-        {"a card played", BoardElement::Slot(0), Reaction::Empty},
-    };
-    const std::vector<Row> stockOut = {{"the stock turned", stock, Reaction::Empty}};
-    const auto check = [](const Game& game, const std::vector<Row>& rows) {
+    int checked = 0;
+    const auto check = [&](const Game& game, When when) {
         for (const Row& row : rows) {
-            SCOPED_TRACE(std::string(row.when) + ", slot " + std::to_string(row.element.slot));
+            if (row.when != when) {
+                continue;
+            }
+            SCOPED_TRACE("when " + std::to_string(static_cast<int>(when)) + ", slot " +
+                         std::to_string(row.element.slot));
             EXPECT_EQ(game.ReactionTo(row.element), row.reaction);
             EXPECT_EQ(game.Reacts(row.element), row.reaction == Reaction::Acts);
+            ++checked;
         }
     };
     // The pile starts on an Ace: the 2 at the bottom of column 1 fits it.
     Table t(DeckWith({{5, CardOf(2, Suit::Clubs)}, {36, CardOf(1, Suit::Hearts)}}));
-    check(t.game, beforeDeal);
-    t.services.on_pause = [&] { check(t.game, pause); };
+    check(t.game, When::BeforeDeal);
+    t.services.on_pause = [&] { check(t.game, When::Pause); };
     t.game.mnu_deal_Click();
-    check(t.game, dealt);
+    check(t.game, When::Dealt);
     t.game.Press(bottom);
-    check(t.game, played);
+    check(t.game, When::Played);
     for (int i = 0; i < 16; ++i) {
         t.game.Press(stock);
     }
-    check(t.game, stockOut);
+    check(t.game, When::StockTurned);
+    EXPECT_EQ(checked, static_cast<int>(std::size(rows))) << "a row's moment never came";
 }
 
 TEST(Deal, NewGameResetsWhatItNamesAndKeepsTheRest) {
