@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include "board/announcer.h"
-#include "board/image_element.h"
 
 namespace tollvane {
 

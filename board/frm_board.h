@@ -49,7 +49,7 @@ class frm_board final : public QMainWindow, private GameServices {
 
   protected:
     // The board's own keyboard play (board_focus.h): Tab and Shift+Tab in board order, arrows
-    // by place, Space and Enter click.
+    // by place, the keys that click press (widgets/keys.h).
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

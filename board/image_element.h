@@ -7,9 +7,9 @@
 namespace tollvane {
 
 // A board image: draws its picture unscaled at its top-left, takes the picture's size, shows
-// nothing without one, and reports a click (press and release over it) while it reacts.
-// To assistive technology an element with a click handler is a button with a press action;
-// one without is static text.
+// nothing without one, and reports every click (press and release over it): the game decides
+// whether the press acts. To assistive technology an element with a click handler is a button
+// with a press action; one without is static text.
 class ImageElement final : public ClickLabel {
     Q_OBJECT
   public:
