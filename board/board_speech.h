@@ -74,8 +74,8 @@ std::string StockName(const Game& game);
 std::string PileName(const Game& game);
 
 // A slot's description: whether its free card fits the pile, "covered" under another card, or
-// nothing without a card. During the deal's pause the pile has no card yet: the description
-// stays as it was (nullopt) until the deal is done, so that a deal changes it once.
+// nothing without a card. During the deal's pause the pile has no card yet: a free card's
+// description stays as it was (nullopt) until the deal is done, so that a deal changes it once.
 std::optional<std::string> SlotDescription(const Game& game, std::int16_t slot);
 
 // The stock's and the undo button's description: the pile's card, which a sighted player sees

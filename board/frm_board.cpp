@@ -196,8 +196,9 @@ void frm_board::SyncFromModel() {
     narrator_->Describe(elements_, img_dealt_);
     MoveFocusOffLostElement();
     for (const ElementTable::Row& row : elements_.Rows()) {
-        // During the deal's pause the states wait for its end, as the descriptions do: each
-        // changes once a deal, and a screen reader is not flooded with the board's changes twice.
+        // What the deal's pause holds (the free cards, the stock row) waits for its end, as its
+        // description does: each state changes once a deal, and a screen reader is not flooded
+        // with the board's changes twice.
         const Reaction reaction = game_.ReactionTo(row.element);
         if (reaction != Reaction::Dealing) {
             row.widget->SetReacts(reaction == Reaction::Acts);
@@ -230,14 +231,10 @@ void frm_board::SyncFromModel() {
 }
 
 void frm_board::MoveFocusOffLostElement() {
+    // During the deal's pause nothing reacts and the focus waits for its end, so that a new deal
+    // keeps it where the player had it, or moves it to the nearest card the deal leaves free.
     const std::optional<BoardElement> focused = FocusedElement();
-    // During the deal's pause nothing reacts, and the focus stays, so that a new deal keeps it
-    // where the player had it.
-    if (!focused) {
-        return;
-    }
-    const Reaction reaction = game_.ReactionTo(*focused);
-    if (reaction == Reaction::Acts || reaction == Reaction::Dealing) {
+    if (game_.Dealing() || !focused || game_.Reacts(*focused)) {
         return;
     }
     const BoardModel& board = game_.Board();

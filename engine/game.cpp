@@ -38,16 +38,19 @@ void Game::Press(BoardElement element) {
 }
 
 Reaction Game::ReactionTo(BoardElement element) const {
-    if (dealing_) {
-        return Reaction::Dealing;
-    }
     switch (element.kind) {
         case BoardElement::Kind::Stock:
+            if (dealing_) {
+                return Reaction::Dealing;
+            }
             if (IsTrue(vars_.GameOver)) {
                 return Reaction::NoGame;
             }
             return vars_.DeckPosition < vars_.DeckSize ? Reaction::Acts : Reaction::Empty;
         case BoardElement::Kind::Undo:
+            if (dealing_) {
+                return Reaction::Dealing;
+            }
             if (IsTrue(vars_.GameOver)) {
                 return Reaction::NoGame;
             }
@@ -56,12 +59,16 @@ Reaction Game::ReactionTo(BoardElement element) const {
             if (element.slot < 1 || element.slot > kSlotCount) {
                 return Reaction::Empty;
             }
-            // A slot's click does not look at GameOver: no card lies on the board then.
+            // A slot's click does not look at GameOver: no card lies on the board then. A card
+            // the deal covers is covered from the moment it is laid, before the pause ends.
             const ImageModel& slot = board_.img_row1[element.slot];
             if (!slot.visible || slot.picture <= 0) {
                 return Reaction::Empty;
             }
-            return slot.enabled ? Reaction::Acts : Reaction::Covered;
+            if (!slot.enabled) {
+                return Reaction::Covered;
+            }
+            return dealing_ ? Reaction::Dealing : Reaction::Acts;
         }
     }
     return Reaction::Empty;

@@ -95,7 +95,8 @@ class Game {
     // Whether a deal would start now: not while one is under way.
     bool CanDeal() const { return !dealing_; }
 
-    // Whether a press on `element` would act now: never during a deal's pause; the stock while a
+    // Whether a press on `element` would act now: never during a deal's pause (where a covered
+    // card is told as covered, the rest as dealing); the stock while a
     // game is in progress and cards are left; a slot while it shows a card that is visible and
     // enabled (the rules' uncovered card, whatever the pile shows); the undo button while it is
     // shown and the game is in progress. The window's enabled, focus and accessible states and

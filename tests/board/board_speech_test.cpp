@@ -122,9 +122,10 @@ TEST(BoardSpeech, TheFocusTellsWhatTheEyeSees) {
     }
 }
 
-// During the deal's pause the pile has no card yet: the cards' descriptions wait for it, so
-// that a deal changes each once, not to "covered" and then to what it fits on.
-TEST(BoardSpeech, ADealDescribesTheCardsOnceItIsDone) {
+// During the deal's pause the pile has no card yet: a free card's description waits for it, so
+// that a deal changes it once, not to "covered" and then to what it fits on. A covered card is
+// told as covered from the moment it is laid.
+TEST(BoardSpeech, ADealDescribesEachCardOnce) {
     class Pausing final : public GameServices {
       public:
         void PlaySoundData(std::shared_ptr<const std::string>) override {}
@@ -139,10 +140,8 @@ TEST(BoardSpeech, ADealDescribesTheCardsOnceItIsDone) {
     int pauses = 0;
     services.onPause = [&] {
         ++pauses;
-        for (std::int16_t slot : {1, 4, 5}) {
-            SCOPED_TRACE(slot);
-            EXPECT_EQ(SlotDescription(game, slot), std::nullopt);
-        }
+        EXPECT_EQ(SlotDescription(game, 5), std::nullopt);
+        EXPECT_EQ(SlotDescription(game, 4), "covered");
     };
     game.mnu_deal_Click();
     EXPECT_EQ(pauses, 1);

@@ -144,7 +144,7 @@ TEST(Reaction, SaysWhyAnElementDoesNotReact) {
         {When::Pause, stock, Reaction::Dealing},
         {When::Pause, undo, Reaction::Dealing},
         {When::Pause, bottom, Reaction::Dealing},
-        {When::Pause, covered, Reaction::Dealing},
+        {When::Pause, covered, Reaction::Covered},
         {When::Dealt, stock, Reaction::Acts},
         {When::Dealt, undo, Reaction::Empty},
         {When::Dealt, bottom, Reaction::Acts},
