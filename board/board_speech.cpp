@@ -114,22 +114,8 @@ void Narrator::Describe(const ElementTable& elements, QWidget* pile) const {
             widget->setAccessibleDescription(d);
         }
     };
-    const BoardModel& board = game_.Board();
     for (const ElementTable::Row& row : elements.Rows()) {
-        switch (row.element.kind) {
-            case BoardElement::Kind::Stock:
-                set(row.widget, StockName(game_), PileDescription(game_));
-                break;
-            case BoardElement::Kind::Undo:
-                set(row.widget, "Undo last move", PileDescription(game_));
-                break;
-            case BoardElement::Kind::Slot: {
-                const std::int16_t picture = board.img_row1[row.element.slot].picture;
-                set(row.widget, picture > 0 ? CardName(picture) : "Empty place",
-                    SlotDescription(game_, row.element.slot));
-                break;
-            }
-        }
+        set(row.widget, Name(game_, row.element), Description(game_, row.element));
     }
     set(pile, PileName(game_), "");
 }
@@ -184,6 +170,29 @@ std::optional<std::string> SlotDescription(const Game& game, std::int16_t slot) 
             break;
     }
     return "";
+}
+
+std::string Name(const Game& game, BoardElement element) {
+    switch (element.kind) {
+        case BoardElement::Kind::Stock:
+            return StockName(game);
+        case BoardElement::Kind::Undo:
+            return "Undo last move";
+        case BoardElement::Kind::Slot:
+            break;
+    }
+    const std::int16_t picture = game.Board().img_row1[element.slot].picture;
+    return picture > 0 ? CardName(picture) : "Empty place";
+}
+
+std::optional<std::string> Description(const Game& game, BoardElement element) {
+    if (element.IsSlot()) {
+        return SlotDescription(game, element.slot);
+    }
+    if (game.ReactionTo(element) == Reaction::Dealing) {
+        return std::nullopt;
+    }
+    return PileDescription(game);
 }
 
 std::string PileDescription(const Game& game) {

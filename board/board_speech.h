@@ -82,4 +82,11 @@ std::optional<std::string> SlotDescription(const Game& game, std::int16_t slot);
 // beside them.
 std::string PileDescription(const Game& game);
 
+// An element's name: the card's, "Empty place", the stock's, or "Undo last move".
+std::string Name(const Game& game, BoardElement element);
+
+// An element's description: the slot's or the pile's, or nullopt while the deal's pause holds
+// it (the pause empties the pile before the deal turns its first card).
+std::optional<std::string> Description(const Game& game, BoardElement element);
+
 }  // namespace tollvane

@@ -122,10 +122,11 @@ TEST(BoardSpeech, TheFocusTellsWhatTheEyeSees) {
     }
 }
 
-// During the deal's pause the pile has no card yet: a free card's description waits for it, so
-// that a deal changes it once, not to "covered" and then to what it fits on. A covered card is
-// told as covered from the moment it is laid.
-TEST(BoardSpeech, ADealDescribesEachCardOnce) {
+// During the deal's pause the pile has no card yet: a free card's description, and the stock's
+// and the undo button's, wait for it, so that a deal changes each once, not to "covered" (or
+// nothing) and then to what it fits on. A covered card is told as covered from the moment it is
+// laid.
+TEST(BoardSpeech, ADealDescribesEachElementOnce) {
     class Pausing final : public GameServices {
       public:
         void PlaySoundData(std::shared_ptr<const std::string>) override {}
@@ -142,11 +143,14 @@ TEST(BoardSpeech, ADealDescribesEachCardOnce) {
         ++pauses;
         EXPECT_EQ(SlotDescription(game, 5), std::nullopt);
         EXPECT_EQ(SlotDescription(game, 4), "covered");
+        EXPECT_EQ(Description(game, BoardElement::Stock()), std::nullopt);
+        EXPECT_EQ(Description(game, BoardElement::Undo()), std::nullopt);
     };
     game.mnu_deal_Click();
     EXPECT_EQ(pauses, 1);
-    EXPECT_EQ(SlotDescription(game, 5), "fits on Ace of Spades");
-    EXPECT_EQ(SlotDescription(game, 4), "covered");
+    EXPECT_EQ(Description(game, BoardElement::Slot(5)), "fits on Ace of Spades");
+    EXPECT_EQ(Description(game, BoardElement::Slot(4)), "covered");
+    EXPECT_EQ(Description(game, BoardElement::Stock()), "Ace of Spades on the pile");
 }
 
 TEST(BoardSpeech, StockAndPileNamesCountAsTheCounterDoes) {
