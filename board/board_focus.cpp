@@ -29,6 +29,12 @@ std::vector<BoardElement> StockRow(const Game& game) {
     return row;
 }
 
+// The middle of an element across the board.
+int CentreX(BoardElement element) {
+    const QRect place = PlaceOf(element);
+    return place.x() + place.width() / 2;
+}
+
 std::optional<BoardElement> NearestTo(int x, const std::vector<BoardElement>& candidates) {
     std::optional<BoardElement> best;
     for (BoardElement candidate : candidates) {
@@ -44,28 +50,6 @@ std::optional<BoardElement> First(const std::vector<BoardElement>& elements) {
 }
 
 }  // namespace
-
-int CentreX(BoardElement element) {
-    switch (element.kind) {
-        case BoardElement::Kind::Stock:
-            return kDeckPosition.x() + kCardSize.width() / 2;
-        case BoardElement::Kind::Undo:
-            return kUndoPosition.x() + kUndoSize.width() / 2;
-        case BoardElement::Kind::Slot:
-            break;
-    }
-    return SlotPosition(element.slot).x() + kCardSize.width() / 2;
-}
-
-std::array<std::int16_t, kColumnCount + 1> FreeCards(const Game& game) {
-    std::array<std::int16_t, kColumnCount + 1> free{};
-    for (std::int16_t s = 1; s <= kSlotCount; ++s) {
-        if (game.Reacts(BoardElement::Slot(s))) {
-            free[ColumnOf(s)] = s;
-        }
-    }
-    return free;
-}
 
 std::vector<BoardElement> FocusOrder(const Game& game) {
     std::vector<BoardElement> order = Cards(game);

@@ -13,9 +13,6 @@ namespace tollvane {
 // leads and where the focus goes when its element stops reacting. Only elements the game says
 // react (`Game::Reacts`) ever take the focus.
 
-// The free card of each column, by column 1..7 ([0] unused): the slot that reacts, or 0.
-std::array<std::int16_t, kColumnCount + 1> FreeCards(const Game& game);
-
 // The elements that take the focus, in Tab order: the free cards left to right, then the stock
 // and the undo button.
 std::vector<BoardElement> FocusOrder(const Game& game);
@@ -39,8 +36,5 @@ std::optional<BoardElement> Neighbour(const Game& game, std::optional<BoardEleme
 // undo), else the card nearest it, else the rest of the stock row.
 std::optional<BoardElement> Replacement(const Game& game, BoardElement lost,
                                         const BoardModel& before);
-
-// The middle of an element across the board, in the window's logical pixels.
-int CentreX(BoardElement element);
 
 }  // namespace tollvane

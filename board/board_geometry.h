@@ -5,6 +5,8 @@
 #include <QSize>
 #include <cstdint>
 
+#include "engine/board_model.h"
+
 namespace tollvane {
 
 inline constexpr QSize kBoardClient{604, 404};  // requested; the fitted area is a pixel larger
@@ -22,5 +24,18 @@ inline constexpr QPoint kDealtPosition{310, 297};
 inline constexpr QRect kCounterRect{188, 339, 28, 20};
 inline constexpr QPoint kUndoPosition{400, 339};
 inline constexpr QSize kUndoSize{26, 26};
+
+// Where an element a press reaches lies on the board, in the window's logical pixels.
+constexpr QRect PlaceOf(BoardElement element) {
+    switch (element.kind) {
+        case BoardElement::Kind::Stock:
+            return {kDeckPosition, kCardSize};
+        case BoardElement::Kind::Undo:
+            return {kUndoPosition, kUndoSize};
+        case BoardElement::Kind::Slot:
+            break;
+    }
+    return {SlotPosition(element.slot), kCardSize};
+}
 
 }  // namespace tollvane

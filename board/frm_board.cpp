@@ -13,7 +13,6 @@
 #include <memory>
 #include <utility>
 
-#include "board/announcer.h"
 #include "board/board_focus.h"
 #include "board/board_geometry.h"
 #include "board/board_speech.h"
@@ -51,7 +50,7 @@ QString SlotName(std::int16_t slot) {
     return QStringLiteral("img_row1_%1").arg(slot);
 }
 
-Arrow ArrowOf(int key) {
+std::optional<Arrow> ArrowOf(int key) {
     switch (key) {
         case Qt::Key_Left:
             return Arrow::Left;
@@ -59,8 +58,10 @@ Arrow ArrowOf(int key) {
             return Arrow::Right;
         case Qt::Key_Up:
             return Arrow::Up;
-        default:
+        case Qt::Key_Down:
             return Arrow::Down;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -86,26 +87,18 @@ frm_board::frm_board(const WindowServices& services, RandomSource& random, QWidg
 frm_board::~frm_board() = default;
 
 void frm_board::BuildElements() {
+    const auto make = [this](BoardElement element, const QString& name) {
+        auto* widget = new ImageElement(name, surface_);
+        widget->onClick = [this, element] { Press(element); };
+        elements_.Add(element, widget);
+        return widget;
+    };
     // Later children lie over earlier ones, so the elements are made from the back forwards.
-    const auto makeSlot = [this](std::int16_t s) {
-        auto* slot = new ImageElement(SlotName(s), surface_);
-        slot->onClick = [this, s] {
-            PressElement(
-                BoardElement::Slot(s), [this, s] { game_.img_row1_Click(s); },
-                [this, s](const BoardModel& before) { return CardResult(game_, before, s); });
-        };
-        img_row1_[s] = slot;
-    };
-    makeSlot(1);
-    img_deck_ = new ImageElement(QStringLiteral("img_deck"), surface_);
-    img_deck_->onClick = [this] {
-        PressElement(
-            BoardElement::Stock(), [this] { game_.img_deck_Click(); },
-            [this](const BoardModel&) { return StockResult(game_); });
-    };
+    make(BoardElement::Slot(1), SlotName(1));
+    make(BoardElement::Stock(), QStringLiteral("img_deck"));
     img_dealt_ = new ImageElement(QStringLiteral("img_dealt"), surface_);
     for (std::int16_t s = 2; s <= kSlotCount; ++s) {
-        makeSlot(s);
+        make(BoardElement::Slot(s), SlotName(s));
     }
     lbl_counter_ = new QLabel(surface_);
     lbl_counter_->setObjectName(QStringLiteral("lbl_counter"));
@@ -120,16 +113,10 @@ void frm_board::BuildElements() {
     counterFont.setPointSizeF(9.75);
     counterFont.setBold(true);
     lbl_counter_->setFont(counterFont);
-    img_undo_ = new ImageElement(QStringLiteral("img_undo"), surface_);
-    img_undo_->setToolTip(QStringLiteral("Undo last move"));
-    img_undo_->setAccessibleName(QStringLiteral("Undo last move"));
-    img_undo_->onClick = [this] {
-        PressElement(
-            BoardElement::Undo(), [this] { game_.img_undo_DragDrop(); },
-            [this](const BoardModel& before) { return UndoResult(game_, before); });
-    };
+    ImageElement* undo = make(BoardElement::Undo(), QStringLiteral("img_undo"));
+    undo->setToolTip(QStringLiteral("Undo last move"));
     focusMark_ = new FocusMark(surface_);
-    announcer_ = new Announcer(this);
+    narrator_ = std::make_unique<Narrator>(game_, this);
     surface_->installEventFilter(this);
     for (QObject* child : surface_->children()) {
         child->installEventFilter(this);
@@ -147,30 +134,15 @@ void frm_board::BuildMenus() {
     const auto separator = [](QMenu* menu, const char* name) {
         menu->addSeparator()->setObjectName(QString::fromLatin1(name));
     };
-    // Orca says the first item a menu opens on, never the menu: the menu's name and that item
-    // are said once the menu has opened.
-    const auto sayWhenOpened = [this](QMenu* menu, const QString& name) {
-        menu->setAccessibleName(name);
-        connect(menu, &QMenu::aboutToShow, this, [this, menu, name] {
-            QTimer::singleShot(0, menu, [this, menu, name] {
-                const QAction* item = menu->activeAction();
-                QString said = name + QStringLiteral(" menu");
-                if (item != nullptr) {
-                    said += QStringLiteral(", ") + item->text().remove(QLatin1Char('&'));
-                }
-                announcer_->Say(said);
-            });
-        });
-    };
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnu_file"));
-    sayWhenOpened(file, QStringLiteral("File"));
+    narrator_->NameMenu(file, QStringLiteral("File"));
     add(file, "mnu_deal", QStringLiteral("&Deal"), &frm_board::mnu_deal_Click);
     separator(file, "mnu_sep_1");
     add(file, "mnu_exit", QStringLiteral("&Exit"), &frm_board::mnu_exit_Click);
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnu_help"));
-    sayWhenOpened(help, QStringLiteral("Help"));
+    narrator_->NameMenu(help, QStringLiteral("Help"));
     add(help, "mnu_rules", QStringLiteral("&Rules"), &frm_board::mnu_rules_Click);
     separator(help, "mnu_sep2");
     add(help, "mnu_example", QStringLiteral("&Example"), &frm_board::mnu_example_Click);
@@ -181,22 +153,19 @@ void frm_board::BuildMenus() {
 void frm_board::Form_Load() {
     FitWindow(this, kBoardClient.width(), kBoardClient.height(), true);
     CentreWindow(this);
-    for (std::int16_t s = 1; s <= kSlotCount; ++s) {
-        img_row1_[s]->resize(kUnsetCardSize);
+    for (const ElementTable::Row& row : elements_.Rows()) {
+        row.widget->setGeometry(PlaceOf(row.element));
+        if (row.element != BoardElement::Undo()) {
+            row.widget->resize(kUnsetCardSize);
+        }
     }
-    img_deck_->resize(kUnsetCardSize);
     img_dealt_->resize(kUnsetCardSize);
-    for (std::int16_t s = 1; s <= kSlotCount; ++s) {
-        img_row1_[s]->move(SlotPosition(s));
-    }
-    img_deck_->move(kDeckPosition);
     img_dealt_->move(kDealtPosition);
     lbl_counter_->setGeometry(kCounterRect);
-    img_undo_->move(kUndoPosition);
-    img_undo_->resize(kUndoSize);
-    img_undo_->SetPicture(pictures_.UndoArrow());
-    img_undo_->hide();
-    img_undo_->setCursor(HandCursor());
+    ImageElement* undo = elements_.WidgetOf(BoardElement::Undo());
+    undo->SetPicture(pictures_.UndoArrow());
+    undo->hide();
+    undo->setCursor(HandCursor());
 
     setWindowIcon(NoIcon());
     const QIcon icon(QString::fromStdString(services_.ProgramFile("SOUND/tollvane.ico")));
@@ -217,7 +186,6 @@ void frm_board::SyncImage(ImageElement* element, const ImageModel& model) {
     } else {
         element->SetPicture(pictures_.Card(model.picture));
     }
-    element->setEnabled(model.enabled);
     element->setVisible(model.visible);
 }
 
@@ -225,30 +193,17 @@ void frm_board::SyncFromModel() {
     const BoardModel& board = game_.Board();
     syncing_ = true;
     // Before the focus moves: a screen reader reads the new element's texts as it gets it.
-    UpdateAccessibleTexts();
-    // During the deal's pause nothing reacts; the focus and the elements' states wait for its
-    // end, so that a new deal keeps the focus where the player had it.
-    if (!game_.Dealing()) {
-        // The focus moves before anything is hidden or disabled, so that it goes where play
-        // leads and not where Qt would send it.
-        const std::optional<BoardElement> focused = FocusedElement();
-        if (focused && !game_.Reacts(*focused)) {
-            if (const std::optional<BoardElement> next =
-                    Replacement(game_, *focused, shown_ ? *shown_ : board)) {
-                ImageElement* widget = WidgetOf(*next);
-                SyncImage(widget, ModelOf(*next, board));  // Qt gives no focus to a disabled widget
-                widget->setFocus(Qt::OtherFocusReason);
-            } else {
-                surface_->setFocus(Qt::OtherFocusReason);
-            }
+    narrator_->Describe(elements_, img_dealt_);
+    MoveFocusOffLostElement();
+    for (const ElementTable::Row& row : elements_.Rows()) {
+        // What the deal's pause holds (the free cards, the stock row) waits for its end, as its
+        // description does: each state changes once a deal, and a screen reader is not flooded
+        // with the board's changes twice.
+        const Reaction reaction = game_.ReactionTo(row.element);
+        if (reaction != Reaction::Dealing) {
+            row.widget->SetReacts(reaction == Reaction::Acts);
         }
-        for (std::int16_t s = 1; s <= kSlotCount; ++s) {
-            img_row1_[s]->SetReacts(game_.Reacts(BoardElement::Slot(s)));
-        }
-        img_deck_->SetReacts(game_.Reacts(BoardElement::Stock()));
-        img_undo_->SetReacts(game_.Reacts(BoardElement::Undo()));
     }
-
     if (shown_ != board) {
         // Everything is drawn the first time; after that only what changed.
         const bool first = !shown_.has_value();
@@ -258,12 +213,14 @@ void frm_board::SyncFromModel() {
                 SyncImage(element, now);
             }
         };
-        for (std::int16_t s = 1; s <= kSlotCount; ++s) {
-            sync(img_row1_[s], board.img_row1[s], before.img_row1[s]);
+        for (const ElementTable::Row& row : elements_.Rows()) {
+            if (row.element == BoardElement::Undo()) {
+                row.widget->setVisible(board.img_undo.visible);  // its picture is its own
+            } else {
+                sync(row.widget, board.Of(row.element), before.Of(row.element));
+            }
         }
-        sync(img_deck_, board.img_deck, before.img_deck);
         sync(img_dealt_, board.img_dealt, before.img_dealt);
-        img_undo_->setVisible(board.img_undo.visible);
         if (first || board.lbl_counter != before.lbl_counter) {
             lbl_counter_->setText(QString::fromStdString(board.lbl_counter));
         }
@@ -273,56 +230,31 @@ void frm_board::SyncFromModel() {
     UpdateFocusMark();
 }
 
-void frm_board::UpdateAccessibleTexts() {
-    // A text is set only when it changes: every setting is announced as a change.
-    const auto set = [](QWidget* element, const std::string& name, const std::string& description) {
-        const QString n = QString::fromStdString(name);
-        const QString d = QString::fromStdString(description);
-        if (element->accessibleName() != n) {
-            element->setAccessibleName(n);
-        }
-        if (element->accessibleDescription() != d) {
-            element->setAccessibleDescription(d);
-        }
-    };
+void frm_board::MoveFocusOffLostElement() {
+    // During the deal's pause nothing reacts and the focus waits for its end, so that a new deal
+    // keeps it where the player had it, or moves it to the nearest card the deal leaves free.
+    const std::optional<BoardElement> focused = FocusedElement();
+    if (game_.Dealing() || !focused || game_.Reacts(*focused)) {
+        return;
+    }
     const BoardModel& board = game_.Board();
-    for (std::int16_t s = 1; s <= kSlotCount; ++s) {
-        const std::int16_t picture = board.img_row1[s].picture;
-        set(img_row1_[s], picture > 0 ? CardName(picture) : "Empty place",
-            SlotDescription(game_, s));
+    if (const std::optional<BoardElement> next =
+            Replacement(game_, *focused, shown_ ? *shown_ : board)) {
+        ImageElement* widget = elements_.WidgetOf(*next);
+        // Qt gives no focus to a hidden widget, nor to one that takes no focus.
+        SyncImage(widget, board.Of(*next));
+        widget->SetReacts(true);
+        widget->setFocus(Qt::OtherFocusReason);
+    } else {
+        surface_->setFocus(Qt::OtherFocusReason);
     }
-    set(img_deck_, StockName(game_), PileDescription(game_));
-    set(img_dealt_, PileName(game_), "");
-    set(img_undo_, "Undo last move", PileDescription(game_));
 }
 
-void frm_board::Act(const std::function<void()>& action,
-                    std::function<std::string(const BoardModel& before)> result) {
-    const BoardModel before = game_.Board();
-    // A press during the deal's pause must not take the deal's result with it.
-    std::function<std::string()> outer = std::exchange(
-        pendingResult_, [result = std::move(result), before] { return result(before); });
-    action();
+void frm_board::Press(BoardElement element) {
+    narrator_->Begin(element);
+    game_.Press(element);
     SyncFromModel();
-    SayPendingResult();
-    pendingResult_ = std::move(outer);
-}
-
-void frm_board::PressElement(BoardElement element, const std::function<void()>& action,
-                             std::function<std::string(const BoardModel& before)> result) {
-    // A press that does nothing says nothing.
-    if (!game_.Reacts(element)) {
-        result = [](const BoardModel&) { return std::string(); };
-    }
-    Act(action, std::move(result));
-}
-
-void frm_board::SayPendingResult() {
-    if (pendingResult_) {
-        const std::string phrase = pendingResult_();
-        pendingResult_ = nullptr;
-        announcer_->Say(QString::fromStdString(phrase));
-    }
+    narrator_->End();
 }
 
 void frm_board::MenuCommand(void (frm_board::*command)()) {
@@ -331,46 +263,8 @@ void frm_board::MenuCommand(void (frm_board::*command)()) {
     }
 }
 
-std::optional<BoardElement> frm_board::ElementOf(const QWidget* widget) const {
-    if (widget == img_deck_) {
-        return BoardElement::Stock();
-    }
-    if (widget == img_undo_) {
-        return BoardElement::Undo();
-    }
-    const auto at = std::find(img_row1_.begin() + 1, img_row1_.end(), widget);
-    if (at == img_row1_.end()) {
-        return std::nullopt;
-    }
-    return BoardElement::Slot(static_cast<std::int16_t>(at - img_row1_.begin()));
-}
-
-ImageElement* frm_board::WidgetOf(BoardElement element) const {
-    switch (element.kind) {
-        case BoardElement::Kind::Stock:
-            return img_deck_;
-        case BoardElement::Kind::Undo:
-            return img_undo_;
-        case BoardElement::Kind::Slot:
-            break;
-    }
-    return img_row1_[element.slot];
-}
-
-const ImageModel& frm_board::ModelOf(BoardElement element, const BoardModel& board) {
-    switch (element.kind) {
-        case BoardElement::Kind::Stock:
-            return board.img_deck;
-        case BoardElement::Kind::Undo:
-            return board.img_undo;
-        case BoardElement::Kind::Slot:
-            break;
-    }
-    return board.img_row1[element.slot];
-}
-
 std::optional<BoardElement> frm_board::FocusedElement() const {
-    return ElementOf(focusWidget());
+    return elements_.ElementOf(focusWidget());
 }
 
 bool frm_board::focusNextPrevChild(bool next) {
@@ -387,33 +281,23 @@ void frm_board::keyPressEvent(QKeyEvent* event) {
         QMainWindow::keyPressEvent(event);
         return;
     }
-    switch (event->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Up:
-        case Qt::Key_Down: {
-            if (const std::optional<BoardElement> to =
-                    Neighbour(game_, FocusedElement(), ArrowOf(event->key()))) {
-                FocusByKey(*to, Qt::OtherFocusReason);
-            }
-            event->accept();
-            return;
+    if (IsClickKey(event->key())) {
+        // Held down, the key would turn the whole stock.
+        if (const std::optional<BoardElement> element = FocusedElement();
+            element && !event->isAutoRepeat()) {
+            Press(*element);
         }
-        case Qt::Key_Space:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            // Held down, the key would turn the whole stock.
-            if (const std::optional<BoardElement> element = FocusedElement();
-                element && !event->isAutoRepeat()) {
-                if (ImageElement* widget = WidgetOf(*element); widget->onClick) {
-                    widget->onClick();
-                }
-            }
-            event->accept();
-            return;
-        default:
-            QMainWindow::keyPressEvent(event);
+        event->accept();
+        return;
     }
+    if (const std::optional<Arrow> arrow = ArrowOf(event->key())) {
+        if (const std::optional<BoardElement> to = Neighbour(game_, FocusedElement(), *arrow)) {
+            FocusByKey(*to, Qt::OtherFocusReason);
+        }
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 bool frm_board::eventFilter(QObject* watched, QEvent* event) {
@@ -425,23 +309,22 @@ bool frm_board::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frm_board::FocusByKey(BoardElement element, Qt::FocusReason reason) {
-    WidgetOf(element)->setFocus(reason);
+    elements_.WidgetOf(element)->setFocus(reason);
     keyboardFocus_ = true;
     UpdateFocusMark();
 }
 
 void frm_board::UpdateFocusMark() {
     const std::optional<BoardElement> focused = FocusedElement();
-    ImageElement* widget = focused ? WidgetOf(*focused) : nullptr;
+    ImageElement* widget = focused ? elements_.WidgetOf(*focused) : nullptr;
     focusMark_->Mark(keyboardFocus_ && widget != nullptr && widget->isVisible() ? widget : nullptr);
 }
 
 void frm_board::mnu_deal_Click() {
-    if (game_.Dealing()) {
-        return;  // the deal under way says its own result
-    }
-    Act([this] { game_.mnu_deal_Click(); },
-        [this](const BoardModel&) { return DealResult(game_); });
+    narrator_->Begin(std::nullopt);
+    game_.mnu_deal_Click();
+    SyncFromModel();
+    narrator_->End();
 }
 
 void frm_board::mnu_exit_Click() {
@@ -473,7 +356,7 @@ void frm_board::Pause(float seconds) {
 
 void frm_board::ShowWinWindow() {
     SyncFromModel();
-    SayPendingResult();
+    narrator_->SayBeforeWinWindow();
     tollvane::ShowWinWindow(services_, this);
 }
 

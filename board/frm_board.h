@@ -3,11 +3,11 @@
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "board/element_table.h"
 #include "board/picture_set.h"
 #include "engine/game.h"
 #include "windows/windows.h"
@@ -15,8 +15,8 @@
 class QLabel;
 
 namespace tollvane {
-class Announcer;
 class FocusMark;
+class Narrator;
 }  // namespace tollvane
 
 namespace tollvane {
@@ -49,7 +49,7 @@ class frm_board final : public QMainWindow, private GameServices {
 
   protected:
     // The board's own keyboard play (board_focus.h): Tab and Shift+Tab in board order, arrows
-    // by place, Space and Enter click.
+    // by place, the keys that click press (widgets/keys.h).
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,22 +62,15 @@ class frm_board final : public QMainWindow, private GameServices {
     void BuildElements();
     void BuildMenus();
     void SyncImage(ImageElement* element, const ImageModel& model);
-    void UpdateAccessibleTexts();
-    // Runs a player's action and then says its result; `result` reads the game afterwards and
-    // the board as it was before.
-    void Act(const std::function<void()>& action,
-             std::function<std::string(const BoardModel& before)> result);
-    // A press on a board element: Act, with nothing said when the element did not react.
-    void PressElement(BoardElement element, const std::function<void()>& action,
-                      std::function<std::string(const BoardModel& before)> result);
-    void SayPendingResult();
+    // The one way a press reaches the game, from the mouse, the keys and assistive technology.
+    void Press(BoardElement element);
     // A command from the menus, unless a modal window has the program (a screen reader can
     // trigger a menu item past it).
     void MenuCommand(void (frm_board::*command)());
-    std::optional<BoardElement> ElementOf(const QWidget* widget) const;
-    ImageElement* WidgetOf(BoardElement element) const;
-    static const ImageModel& ModelOf(BoardElement element, const BoardModel& board);
     std::optional<BoardElement> FocusedElement() const;
+    // Before anything is hidden or disabled, so that the focus goes where play leads and not
+    // where Qt would send it.
+    void MoveFocusOffLostElement();
     void FocusByKey(BoardElement element, Qt::FocusReason reason);
     void UpdateFocusMark();
 
@@ -85,17 +78,12 @@ class frm_board final : public QMainWindow, private GameServices {
     Game game_;
     PictureSet pictures_;
     QWidget* surface_ = nullptr;
-    // The picture library, the blank card, the undo store and the pointer holder have no
-    // widgets: nothing ever shows them, and the undo store lives in the board model.
-    std::array<ImageElement*, kSlotCount + 1> img_row1_{};
-    ImageElement* img_deck_ = nullptr;
+    // The undo store (the board model's img_undobuffer) has no widget: nothing ever shows it.
+    ElementTable elements_;
     ImageElement* img_dealt_ = nullptr;
-    ImageElement* img_undo_ = nullptr;
     QLabel* lbl_counter_ = nullptr;
     FocusMark* focusMark_ = nullptr;
-    Announcer* announcer_ = nullptr;
-    // The result of the action under way, said once it is done or before the win window shows.
-    std::function<std::string()> pendingResult_;
+    std::unique_ptr<Narrator> narrator_;
     bool keyboardFocus_ = false;  // a key moved the focus since the last mouse press
     bool syncing_ = false;
     std::optional<BoardModel> shown_;  // what the elements show, to repaint only what changed

@@ -102,7 +102,7 @@ void ImageElement::paintEvent(QPaintEvent*) {
     if (picture_.isNull()) {
         return;
     }
-    // Drawn the same whether enabled or not: a covered card looks like any other.
+    // Drawn the same whether it reacts or not: a covered card looks like any other.
     QPainter painter(this);
     painter.drawPixmap(0, 0, picture_);
 }

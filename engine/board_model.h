@@ -60,6 +60,18 @@ struct BoardModel {
     ImageModel img_undo{kNoPicture, false, true};  // its picture is the arrow; only visible matters
     std::string lbl_counter = "52";
 
+    const ImageModel& Of(BoardElement element) const {
+        switch (element.kind) {
+            case BoardElement::Kind::Stock:
+                return img_deck;
+            case BoardElement::Kind::Undo:
+                return img_undo;
+            case BoardElement::Kind::Slot:
+                break;
+        }
+        return img_row1[element.slot];
+    }
+
     friend bool operator==(const BoardModel&, const BoardModel&) = default;
 };
 

@@ -16,32 +16,62 @@ Game::Game(GameServices& services, RandomSource& random, GameState state)
     : services_(services), random_(random), state_(std::move(state)) {}
 
 void Game::mnu_deal_Click() {
-    if (dealing_) {
+    if (!CanDeal()) {
         return;
     }
     InitNewGame();
     DealOuterCards();
 }
 
-bool Game::Reacts(BoardElement element) const {
-    if (dealing_) {
-        return false;
-    }
+void Game::Press(BoardElement element) {
     switch (element.kind) {
         case BoardElement::Kind::Stock:
-            return !IsTrue(vars_.GameOver) && vars_.DeckPosition < vars_.DeckSize;
+            img_deck_Click();
+            return;
         case BoardElement::Kind::Undo:
-            return board_.img_undo.visible && !IsTrue(vars_.GameOver);
+            img_undo_DragDrop();
+            return;
+        case BoardElement::Kind::Slot:
+            img_row1_Click(element.slot);
+            return;
+    }
+}
+
+Reaction Game::ReactionTo(BoardElement element) const {
+    switch (element.kind) {
+        case BoardElement::Kind::Stock:
+            if (dealing_) {
+                return Reaction::Dealing;
+            }
+            if (IsTrue(vars_.GameOver)) {
+                return Reaction::NoGame;
+            }
+            return vars_.DeckPosition < vars_.DeckSize ? Reaction::Acts : Reaction::Empty;
+        case BoardElement::Kind::Undo:
+            if (dealing_) {
+                return Reaction::Dealing;
+            }
+            if (IsTrue(vars_.GameOver)) {
+                return Reaction::NoGame;
+            }
+            return board_.img_undo.visible ? Reaction::Acts : Reaction::Empty;
         case BoardElement::Kind::Slot: {
             if (element.slot < 1 || element.slot > kSlotCount) {
-                return false;
+                return Reaction::Empty;
             }
-            // A slot's click does not look at GameOver: no card lies on the board then.
+            // A slot's click does not look at GameOver: no card lies on the board then. A card
+            // the deal covers is covered from the moment it is laid, before the pause ends.
             const ImageModel& slot = board_.img_row1[element.slot];
-            return slot.visible && slot.enabled && slot.picture > 0;
+            if (!slot.visible || slot.picture <= 0) {
+                return Reaction::Empty;
+            }
+            if (!slot.enabled) {
+                return Reaction::Covered;
+            }
+            return dealing_ ? Reaction::Dealing : Reaction::Acts;
         }
     }
-    return false;
+    return Reaction::Empty;
 }
 
 void Game::img_deck_Click() {
@@ -179,6 +209,16 @@ void Game::PlayDealSound() {
     if (vars_.DealSound != nullptr && !vars_.DealSound->empty()) {
         services_.PlaySoundData(vars_.DealSound);
     }
+}
+
+std::array<std::int16_t, kColumnCount + 1> FreeCards(const Game& game) {
+    std::array<std::int16_t, kColumnCount + 1> free{};
+    for (std::int16_t s = 1; s <= kSlotCount; ++s) {
+        if (game.Reacts(BoardElement::Slot(s))) {
+            free[ColumnOf(s)] = s;
+        }
+    }
+    return free;
 }
 
 }  // namespace tollvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +24,15 @@ constexpr std::int16_t MoveStep(std::int16_t rank, std::int16_t top_rank) {
     }
     return 0;
 }
+
+// Whether a press on an element would act now, and if not, why not.
+enum class Reaction : std::uint8_t {
+    Acts,
+    Dealing,  // the deal's pause: nothing reacts until the first pile card is dealt
+    NoGame,   // before the first deal and after a win
+    Empty,    // a place without a card, an empty stock, nothing to undo
+    Covered,  // a card under another one
+};
 
 // What the game needs from outside. The board window implements it; tests record it.
 class GameServices {
@@ -54,8 +64,10 @@ class Game {
     Game& operator=(const Game&) = delete;
 
     // Player events. The element's own events do nothing unless `Reacts` says they would act;
-    // a deal does nothing while a deal is under way.
+    // a deal does nothing unless `CanDeal`.
     void mnu_deal_Click();
+    // The press of `element`: its click event.
+    void Press(BoardElement element);
     void img_deck_Click();
     void img_row1_Click(std::int16_t Index);
     // The undo button's click; named after the drop onto itself that once made the click.
@@ -80,13 +92,17 @@ class Game {
 
     // True while DealOuterCards runs, its pause included.
     bool Dealing() const { return dealing_; }
+    // Whether a deal would start now: not while one is under way.
+    bool CanDeal() const { return !dealing_; }
 
-    // Whether a press on `element` would act now: never during a deal's pause; the stock while a
+    // Whether a press on `element` would act now: never during a deal's pause (where a covered
+    // card is told as covered, the rest as dealing); the stock while a
     // game is in progress and cards are left; a slot while it shows a card that is visible and
     // enabled (the rules' uncovered card, whatever the pile shows); the undo button while it is
-    // shown and the game is in progress. The window's enabled, focus and accessible states ask
-    // this, as do the events above.
-    bool Reacts(BoardElement element) const;
+    // shown and the game is in progress. The window's enabled, focus and accessible states and
+    // what it says ask this, as do the events above.
+    Reaction ReactionTo(BoardElement element) const;
+    bool Reacts(BoardElement element) const { return ReactionTo(element) == Reaction::Acts; }
 
     const GameState& State() const { return state_; }
     const BoardModel& Board() const { return state_.board; }
@@ -102,5 +118,8 @@ class Game {
     BoardModel& board_ = state_.board;
     bool dealing_ = false;
 };
+
+// The free card of each column, by column 1..7 ([0] unused): the slot that reacts, or 0.
+std::array<std::int16_t, kColumnCount + 1> FreeCards(const Game& game);
 
 }  // namespace tollvane

@@ -78,8 +78,9 @@ class FrmHelp final : public ToolDialog {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override {
-        const int key = event->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && Unmodified(*event)) {
+        // The keys that click press the focused button (which takes Space itself first), and
+        // nothing elsewhere.
+        if (IsClickKey(event->key()) && Unmodified(*event)) {
             auto* button = qobject_cast<QPushButton*>(focusWidget());
             if (button != nullptr && !event->isAutoRepeat()) {
                 button->click();

@@ -77,9 +77,10 @@ class FrmSplash final : public QWidget {
     }
 
     // Without a mouse the arrow cannot be clicked: Enter or Space alone does what the click
-    // does; with a modifier held they are some other command, not this one.
+    // does; with a modifier held they are some other command, not this one, and a key held
+    // down from before the splash showed presses nothing.
     void keyPressEvent(QKeyEvent* event) override {
-        if (IsClickKey(event->key()) && Unmodified(*event)) {
+        if (IsClickKey(event->key()) && Unmodified(*event) && !event->isAutoRepeat()) {
             Image1_DragDrop();
         }
     }

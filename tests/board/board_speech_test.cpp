@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +23,7 @@ class Played {
     }
 
     // Presses in turn: a slot number, "S" the stock or "U" the undo button. Returns the board
-    // as it was before the last press.
+    // as it was before the last press; `last` is that press, `was` how its element reacted then.
     BoardModel Press(const std::string& presses) {
         BoardModel before = game_.Board();
         std::size_t at = 0;
@@ -29,16 +32,17 @@ class Played {
             const std::string press = presses.substr(at, end - at);
             at = end + 1;
             before = game_.Board();
-            if (press == "S") {
-                game_.img_deck_Click();
-            } else if (press == "U") {
-                game_.img_undo_DragDrop();
-            } else {
-                game_.img_row1_Click(static_cast<std::int16_t>(std::stoi(press)));
-            }
+            last = press == "S"   ? BoardElement::Stock()
+                   : press == "U" ? BoardElement::Undo()
+                                  : BoardElement::Slot(static_cast<std::int16_t>(std::stoi(press)));
+            was = game_.ReactionTo(last);
+            game_.Press(last);
         }
         return before;
     }
+
+    BoardElement last;
+    Reaction was = Reaction::Acts;
 
     const Game& game() const { return game_; }
 
@@ -57,54 +61,38 @@ std::string Stocks(int n) {
 }
 
 TEST(BoardSpeech, EachActionSaysItsResult) {
-    enum class Said { Deal, Stock, Card, Undo };
     struct Row {
         const char* why;
-        std::string presses;  // after the deal
-        Said said;
-        std::int16_t slot;  // the last press's, for a card
+        std::string presses;  // after the deal; none for the deal's own result
         const char* phrase;
     };
     const Row rows[] = {
-        {"the deal", "", Said::Deal, 0, "Ace of Spades on the pile, 16 cards in the stock."},
-        {"a play uncovers the card above", "5", Said::Card, 5,
-         "2 of Spades onto the pile, 3 of Spades free."},
-        {"a play empties its column", "5 4 3 2 1", Said::Card, 1,
-         "6 of Spades onto the pile, column 1 empty."},
-        {"a free card that does not fit", "10", Said::Card, 10,
-         "7 of Spades does not fit on Ace of Spades."},
-        {"nothing goes onto a King", "5 4 3 2 1 10 9 8 7 6 15 14 13", Said::Card, 13,
+        {"the deal", "", "Ace of Spades on the pile, 16 cards in the stock."},
+        {"a play uncovers the card above", "5", "2 of Spades onto the pile, 3 of Spades free."},
+        {"a play empties its column", "5 4 3 2 1", "6 of Spades onto the pile, column 1 empty."},
+        {"a free card that does not fit", "10", "7 of Spades does not fit on Ace of Spades."},
+        {"nothing goes onto a King", "5 4 3 2 1 10 9 8 7 6 15 14 13",
          "2 of Diamonds does not fit on King of Spades."},
-        {"a covered card took no press", "4", Said::Card, 4, ""},
-        {"a place without a card", "5 5", Said::Card, 5, ""},
-        {"a stock card", "S", Said::Stock, 0, "Ace of Diamonds on the pile, 15 cards left."},
-        {"the last but one stock card", Stocks(15), Said::Stock, 0,
-         "Queen of Hearts on the pile, 1 card left."},
-        {"the last stock card", Stocks(16), Said::Stock, 0,
-         "King of Hearts on the pile, the stock is empty."},
-        {"an undo", "5 U", Said::Undo, 0,
-         "2 of Spades back on the board, Ace of Spades on the pile."},
-        {"an undo that refills an emptied column", "5 4 3 2 1 U", Said::Undo, 0,
+        {"a covered card took no press", "4", ""},
+        {"a place without a card", "5 5", ""},
+        {"a stock card", "S", "Ace of Diamonds on the pile, 15 cards left."},
+        {"the last but one stock card", Stocks(15), "Queen of Hearts on the pile, 1 card left."},
+        {"the last stock card", Stocks(16), "King of Hearts on the pile, the stock is empty."},
+        {"an empty stock took no press", Stocks(17), ""},
+        {"an undo", "5 U", "2 of Spades back on the board, Ace of Spades on the pile."},
+        {"an undo that refills an emptied column", "5 4 3 2 1 U",
          "6 of Spades back on the board, 5 of Spades on the pile."},
+        {"nothing to undo", "5 U U", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.why) + ": " + row.presses);
         Played played;
         const BoardModel before = played.Press(row.presses);
         const Game& game = played.game();
-        switch (row.said) {
-            case Said::Deal:
-                EXPECT_EQ(DealResult(game), row.phrase);
-                break;
-            case Said::Stock:
-                EXPECT_EQ(StockResult(game), row.phrase);
-                break;
-            case Said::Card:
-                EXPECT_EQ(CardResult(game, before, row.slot), row.phrase);
-                break;
-            case Said::Undo:
-                EXPECT_EQ(UndoResult(game, before), row.phrase);
-                break;
+        if (row.presses.empty()) {
+            EXPECT_EQ(DealResult(game), row.phrase);
+        } else {
+            EXPECT_EQ(PressResult(game, played.last, played.was, before), row.phrase);
         }
     }
 }
@@ -132,6 +120,37 @@ TEST(BoardSpeech, TheFocusTellsWhatTheEyeSees) {
         played.Press(row.presses);
         EXPECT_EQ(SlotDescription(played.game(), row.slot), row.description);
     }
+}
+
+// During the deal's pause the pile has no card yet: a free card's description, and the stock's
+// and the undo button's, wait for it, so that a deal changes each once, not to "covered" (or
+// nothing) and then to what it fits on. A covered card is told as covered from the moment it is
+// laid.
+TEST(BoardSpeech, ADealDescribesEachElementOnce) {
+    class Pausing final : public GameServices {
+      public:
+        void PlaySoundData(std::shared_ptr<const std::string>) override {}
+        void Pause(float) override { onPause(); }
+        void ShowWinWindow() override {}
+        std::function<void()> onPause;
+    };
+    Pausing services;
+    ScriptedRandom random(DrawsFor(ChainDeal(nullptr).deck));
+    Game game(services, random);
+    game.StartUp("", "");
+    int pauses = 0;
+    services.onPause = [&] {
+        ++pauses;
+        EXPECT_EQ(SlotDescription(game, 5), std::nullopt);
+        EXPECT_EQ(SlotDescription(game, 4), "covered");
+        EXPECT_EQ(Description(game, BoardElement::Stock()), std::nullopt);
+        EXPECT_EQ(Description(game, BoardElement::Undo()), std::nullopt);
+    };
+    game.mnu_deal_Click();
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(Description(game, BoardElement::Slot(5)), "fits on Ace of Spades");
+    EXPECT_EQ(Description(game, BoardElement::Slot(4)), "covered");
+    EXPECT_EQ(Description(game, BoardElement::Stock()), "Ace of Spades on the pile");
 }
 
 TEST(BoardSpeech, StockAndPileNamesCountAsTheCounterDoes) {

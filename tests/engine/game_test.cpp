@@ -125,6 +125,64 @@ TEST(Deal, InputDuringThePauseIsIgnored) {
     EXPECT_FALSE(t.game.Dealing());
 }
 
+// Every "does not react" carries its reason, which is what a player is told about the element.
+TEST(Reaction, SaysWhyAnElementDoesNotReact) {
+    enum class When { BeforeDeal, Pause, Dealt, Played, StockTurned };
+    const BoardElement stock = BoardElement::Stock();
+    const BoardElement undo = BoardElement::Undo();
+    const BoardElement bottom = BoardElement::Slot(5);
+    const BoardElement covered = BoardElement::Slot(4);
+    struct Row {
+        When when;
+        BoardElement element;
+        Reaction reaction;
+    };
+    const Row rows[] = {
+        {When::BeforeDeal, stock, Reaction::NoGame},
+        {When::BeforeDeal, undo, Reaction::NoGame},
+        {When::BeforeDeal, bottom, Reaction::Empty},
+        {When::Pause, stock, Reaction::Dealing},
+        {When::Pause, undo, Reaction::Dealing},
+        {When::Pause, bottom, Reaction::Dealing},
+        {When::Pause, covered, Reaction::Covered},
+        {When::Dealt, stock, Reaction::Acts},
+        {When::Dealt, undo, Reaction::Empty},
+        {When::Dealt, bottom, Reaction::Acts},
+        {When::Dealt, covered, Reaction::Covered},
+        {When::Played, undo, Reaction::Acts},
+        {When::Played, bottom, Reaction::Empty},
+        {When::Played, covered, Reaction::Acts},
+        {When::Played, BoardElement::Slot(0), Reaction::Empty},
+        {When::StockTurned, stock, Reaction::Empty},
+    };
+    int checked = 0;
+    const auto check = [&](const Game& game, When when) {
+        for (const Row& row : rows) {
+            if (row.when != when) {
+                continue;
+            }
+            SCOPED_TRACE("when " + std::to_string(static_cast<int>(when)) + ", slot " +
+                         std::to_string(row.element.slot));
+            EXPECT_EQ(game.ReactionTo(row.element), row.reaction);
+            EXPECT_EQ(game.Reacts(row.element), row.reaction == Reaction::Acts);
+            ++checked;
+        }
+    };
+    // The pile starts on an Ace: the 2 at the bottom of column 1 fits it.
+    Table t(DeckWith({{5, CardOf(2, Suit::Clubs)}, {36, CardOf(1, Suit::Hearts)}}));
+    check(t.game, When::BeforeDeal);
+    t.services.on_pause = [&] { check(t.game, When::Pause); };
+    t.game.mnu_deal_Click();
+    check(t.game, When::Dealt);
+    t.game.Press(bottom);
+    check(t.game, When::Played);
+    for (int i = 0; i < 16; ++i) {
+        t.game.Press(stock);
+    }
+    check(t.game, When::StockTurned);
+    EXPECT_EQ(checked, static_cast<int>(std::size(rows))) << "a row's moment never came";
+}
+
 TEST(Deal, NewGameResetsWhatItNamesAndKeepsTheRest) {
     // A game played to the end of the stock, then a move onto its last card.
     Table t(DeckWith({{5, CardOf(5, Suit::Spades)}, {52, CardOf(6, Suit::Hearts)}}));

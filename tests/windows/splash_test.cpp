@@ -1,4 +1,5 @@
 #include <QAccessible>
+#include <QKeyEvent>
 #include <QPointer>
 #include <memory>
 
@@ -134,6 +135,7 @@ struct KeyCase {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
     bool entersGame;
+    bool repeated = false;  // an auto-repeat of a key held down since before the splash
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) {
@@ -146,7 +148,12 @@ class SplashKey : public Splash, public ::testing::WithParamInterface<KeyCase> {
 TEST_P(SplashKey, EntersTheGameOnlyOnEnterOrSpaceAlone) {
     const KeyCase& c = GetParam();
     EXPECT_TRUE(image->hasFocus());
-    QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+    if (c.repeated) {
+        QKeyEvent repeat(QEvent::KeyPress, c.key, c.modifiers, QString(), true);
+        QApplication::sendEvent(QApplication::focusWidget(), &repeat);
+    } else {
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+    }
     Settle();
     EXPECT_EQ(splash.isNull(), c.entersGame);
     EXPECT_EQ(board->isVisible(), c.entersGame);
@@ -161,7 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"AltReturn", Qt::Key_Return, Qt::AltModifier, false},
                       KeyCase{"ShiftSpace", Qt::Key_Space, Qt::ShiftModifier, false},
                       KeyCase{"Tab", Qt::Key_Tab, Qt::NoModifier, false},
-                      KeyCase{"LetterS", Qt::Key_S, Qt::NoModifier, false}),
+                      KeyCase{"LetterS", Qt::Key_S, Qt::NoModifier, false},
+                      KeyCase{"RepeatedReturn", Qt::Key_Return, Qt::NoModifier, false, true},
+                      KeyCase{"RepeatedSpace", Qt::Key_Space, Qt::NoModifier, false, true}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Splash, ClosingItOtherwiseEndsTheProgram) {
