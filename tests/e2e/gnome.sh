@@ -127,6 +127,13 @@ note "the shell knows the board as $app"
 wait_until 20 is_active "$BOARD" || fail "the board did not become the active window"
 gshell key 0xffe9+0x68 0x72
 HELP=$(wait_for_window "Quillmark - Help" 30)
+# What GNOME offers to do with each window, as it tells X11 clients: the board minimises, the
+# help window it blocks must not (minimised, it would leave the board blocked with nothing in front).
+allowed() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS; }
+[[ $(allowed "$BOARD") == *_NET_WM_ACTION_MINIMIZE* ]] || fail "GNOME offers: $(allowed "$BOARD")"
+[[ $(allowed "$HELP") == *_NET_WM_ACTION_CLOSE* && $(allowed "$HELP") != *_MINIMIZE* ]] ||
+    fail "the help window: $(allowed "$HELP")"
+note "GNOME offers to minimise the board, not the help window"
 frame_of "$HELP"
 read -r hx hy hw hh <<<"$FX $FY $FW $FH"
 frame_of "$BOARD"
