@@ -8,6 +8,8 @@ namespace tollvane {
 // light ones, so it reads on white cards, dark card edges and the board's background alike.
 // A QFocusFrame, so that assistive technology does not list it among the board's elements.
 class FocusMark final : public QFocusFrame {
+    Q_OBJECT
+
   public:
     static constexpr int kWidth = 4;  // logical pixels outside the element: light, dark 2, light
 

@@ -335,7 +335,7 @@ class KeyboardTest : public BoardTest {
             ASSERT_NE(popup, nullptr);
             QTest::keyClick(popup, Qt::Key_D);
             // The offscreen platform leaves the closed menu as the active window.
-            QApplication::setActiveWindow(board_.get());
+            ActivateBoard();
             return;
         }
         static const std::map<QString, std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
@@ -358,8 +358,16 @@ class KeyboardTest : public BoardTest {
     // The offscreen platform leaves a closed menu or win window as the active window.
     void ReactivateBoard() {
         if (QApplication::activeModalWidget() == nullptr) {
-            QApplication::setActiveWindow(board_.get());
+            ActivateBoard();
         }
+    }
+
+    // The activation arrives later, as a window-system event; until then the closed menu is
+    // the application's active window although the board reports itself active.
+    void ActivateBoard() {
+        board_->activateWindow();
+        const auto active = [this] { return QApplication::activeWindow() == board_.get(); };
+        ASSERT_TRUE(QTest::qWaitFor(active));
     }
 
     // The element that holds the focus, by its short name: a slot number, "deck", "undo", or
