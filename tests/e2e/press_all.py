@@ -39,20 +39,20 @@ def press(acc):
 def main():
     app = application()
     if sys.argv[1:] == ["link"]:
-        links = [a for a in tree(app) if a.getRoleName() == "link"]
+        links = [a for a in tree(app) if a.getRole() == pyatspi.ROLE_LINK]
         if not links or not press(links[0]):
             sys.exit("FAIL: no link to press")
         print("pressed the link")
         return 0
-    frame = next(a for a in tree(app) if a.getRoleName() == "frame" and a.name == "Tollvane")
+    frame = next(a for a in tree(app) if a.getRole() == pyatspi.ROLE_FRAME and a.name == "Tollvane")
     everything = list(tree(frame))
     stock = next(a for a in everything if a.name.startswith("Stock, "))
     pile = next(a for a in everything if a.name.startswith("Discard pile: "))
     before = (stock.name, pile.name)
     pressed = []
     for acc in everything:
-        role = acc.getRoleName()
-        if role == "push button" or (role == "menu item" and acc.name in
+        role = acc.getRole()
+        if role == pyatspi.ROLE_PUSH_BUTTON or (role == pyatspi.ROLE_MENU_ITEM and acc.name in
                                      ("Deal", "Exit", "Rules", "Example", "About...")):
             if press(acc):
                 pressed.append(acc.name)
