@@ -19,9 +19,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Section) == games ]] || fail "section $(field Section)"
 depends=$(field Depends)
 note "Depends: $depends"
-# What the program links, and Qt's X11 platform plugin, which comes with libqt6gui6.
+# What the program links, and Qt's X11 platform plugin, which comes with libqt6gui6. Debian 13
+# names Qt's libraries with a "t64" suffix (64-bit time), which also provide the old names.
+names=" $(sed 's/([^)]*)//g; s/[,|]/ /g' <<<"$depends" | tr -s ' ') "
 for library in libqt6widgets6 libqt6gui6 libqt6core6 libpulse0 libstdc++6 libc6; do
-    [[ $depends == *"$library "* || $depends == *"$library,"* || $depends == *"$library" ]] ||
+    [[ $names == *" $library "* || $names == *" ${library}t64 "* ]] ||
         fail "$library is not among the dependencies"
 done
 [[ $(field Recommends) == *qt6-wayland* ]] || fail "qt6-wayland is not recommended: $(field Recommends)"

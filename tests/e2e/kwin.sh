@@ -21,9 +21,14 @@ export DBUS_SESSION_BUS_ADDRESS=unix:path=$E2E_TMP/session-bus
 cp "$(command -v kwin_wayland)" "$E2E_TMP/kwin_wayland"
 socket=tollvane-kwin-$$
 kwin_log=$E2E_OUT/kwin.log
+# The session's first program learns XWayland's display from KWin as every client does.
+printf '#!/bin/sh\necho "$DISPLAY ${XAUTHORITY:-}" >"%s"\nexec sleep infinity\n' \
+    "$E2E_TMP/session-display" >"$E2E_TMP/session.sh"
+chmod +x "$E2E_TMP/session.sh"
 QT_LOGGING_RULES="kwin_scripting.debug=true" KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
     XDG_CURRENT_DESKTOP=KDE "$E2E_TMP/kwin_wayland" --virtual --width 1280 --height 800 \
-    --socket "$socket" --xwayland --no-lockscreen >"$kwin_log" 2>&1 &
+    --socket "$socket" --xwayland --no-lockscreen --exit-with-session "$E2E_TMP/session.sh" \
+    >"$kwin_log" 2>&1 &
 kwin_pid=$!
 background_pids+=("$kwin_pid")
 wait_until 60 gdbus introspect --session -d org.kde.KWin -o /Scripting >/dev/null 2>&1 ||
@@ -31,16 +36,10 @@ wait_until 60 gdbus introspect --session -d org.kde.KWin -o /Scripting >/dev/nul
 kwin_version=$(gdbus call --session -d org.kde.KWin -o /KWin -m org.kde.KWin.supportInformation \
     2>/dev/null | grep -o 'KWin version: [0-9.]*' | head -n 1 || true)
 note "KWin is up (${kwin_version:-version unknown})"
-
-# XWayland's display, from the command line KWin started it with.
-xwayland_display() {
-    local pid
-    for pid in $(pgrep -P "$kwin_pid" Xwayland); do
-        tr '\0' '\n' <"/proc/$pid/cmdline" | grep -m 1 '^:[0-9]*$'
-    done
-}
-wait_until 30 xwayland_display >/dev/null || fail "KWin started no XWayland"
-x_display=$(xwayland_display)
+wait_until 30 test -s "$E2E_TMP/session-display" || fail "KWin started no session"
+read -r x_display x_authority <"$E2E_TMP/session-display"
+[[ -n $x_display ]] || fail "KWin gives its session no XWayland display"
+[[ -z $x_authority ]] || export XAUTHORITY=$x_authority
 wait_until 30 env DISPLAY="$x_display" xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 ||
     fail "XWayland on $x_display has no window manager"
 
