@@ -76,6 +76,9 @@ overview_closed() {
 }
 sleep 0.5
 wait_until 30 overview_closed || fail "the overview does not close"
+# GNOME 48 may open it once more when its start-up ends, after the first close.
+sleep 2
+wait_until 30 overview_closed || fail "the overview does not close"
 
 # frame_of WINDOW: sets FX FY FW FH, the window's frame on the screen, and FRAME_TOP, the height
 # of the title bar the desktop drew (0 when the window has no frame of the desktop's).
