@@ -73,8 +73,12 @@ lintian --display-info --fail-on error,warning "$deb" >"$E2E_OUT/lintian.log" 2>
 note "lintian reports no error and no warning; $(grep -c '^I: ' "$E2E_OUT/lintian.log") informational tags"
 
 # Debian's hardening on the packaged program. Control-flow protection is not in Debian 12's set,
-# and gold, which links the program, drops the note that would record it.
-hardening-check --nocfprotection "$unpacked/usr/lib/tollvane/tollvane" >"$E2E_OUT/hardening.log" 2>&1 ||
+# and gold, which links the program, drops the note that would record it; Debian 13's check
+# counts that note a second time, as branch protection.
+hardening=(--nocfprotection)
+# (Its --help exits with 1.)
+[[ $(hardening-check --help 2>&1 || true) == *--nobranchprotection* ]] && hardening+=(--nobranchprotection)
+hardening-check "${hardening[@]}" "$unpacked/usr/lib/tollvane/tollvane" >"$E2E_OUT/hardening.log" 2>&1 ||
     { cat "$E2E_OUT/hardening.log"; fail "hardening-check finds protections missing"; }
 note "hardening-check: $(grep -c ': yes' "$E2E_OUT/hardening.log") protections found, none missing"
 
