@@ -94,7 +94,8 @@ board_in_scene() {
 protocol() { sed -E 's/([a-z0-9_])#([0-9]+)/\1@\2/g' "$1"; }
 
 # toplevels LOG: "TITLE|W H|wl_surface@N|PARENT TITLE|PARENT W H" for each top-level window that
-# a client's protocol log (WAYLAND_DEBUG) titles, in that order; W H is its smallest size.
+# a client's protocol log (WAYLAND_DEBUG) titles, in that order; W H is its first smallest size,
+# the client area's (Qt 6.8 sends it again with its own title bar added).
 toplevels() {
     protocol "$1" | awk '
         function id(s) { match(s, /@[0-9]+/); return substr(s, RSTART + 1, RLENGTH - 1) }
@@ -103,7 +104,7 @@ toplevels() {
         / -> xdg_surface@[0-9]+\.get_toplevel\(/ { n = id(substr($0, index($0, "new id"))); of[n] = surf[id($0)]; parent[n] = ""; size[n] = ""; title[n] = "" }
         / -> xdg_toplevel@[0-9]+\.set_parent\(/ { parent[id($0)] = id(substr($0, index($0, "(")))
         }
-        / -> xdg_toplevel@[0-9]+\.set_min_size\(/ { n = id($0); s = substr($0, index($0, "(") + 1); sub(/\).*/, "", s); sub(/, /, " ", s); size[n] = s }
+        / -> xdg_toplevel@[0-9]+\.set_min_size\(/ { n = id($0); s = substr($0, index($0, "(") + 1); sub(/\).*/, "", s); sub(/, /, " ", s); if (size[n] == "") size[n] = s }
         / -> xdg_toplevel@[0-9]+\.set_title\(/ {
             n = id($0); t = substr($0, index($0, "(\"") + 2); sub(/"\)$/, "", t); title[n] = t
             p = parent[n]
