@@ -30,7 +30,7 @@ class ReadFile {
 
     // Size of a regular file, 0 when unknown.
     std::size_t SizeHint() const {
-        struct stat info {};
+        struct stat info = {};
         if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
             return 0;
         }

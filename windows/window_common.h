@@ -21,7 +21,7 @@ class ToolDialog : public QDialog {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     // A click on the blocked board makes it the active window on some desktops (GNOME): the
-    // activation goes on to this window, where the keys work.
+    // activation goes on to this window, where the keys work; minimised, it comes back.
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 

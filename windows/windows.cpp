@@ -82,6 +82,12 @@ bool ToolDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::WindowActivate && watched == parent() && isVisible()) {
         QTimer::singleShot(0, this, [this] {
             if (isVisible()) {
+                // Some desktops let a tool window be minimised all the same; the board would
+                // then stay blocked with nothing in front of it.
+                if (isMinimized()) {
+                    setWindowState(windowState() & ~Qt::WindowMinimized);
+                }
+                raise();
                 activateWindow();
             }
         });

@@ -19,9 +19,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Section) == games ]] || fail "section $(field Section)"
 depends=$(field Depends)
 note "Depends: $depends"
-# What the program links, and Qt's X11 platform plugin, which comes with libqt6gui6.
+# What the program links, and Qt's X11 platform plugin, which comes with libqt6gui6. Debian 13
+# names Qt's libraries with a "t64" suffix (64-bit time), which also provide the old names.
+names=" $(sed 's/([^)]*)//g; s/[,|]/ /g' <<<"$depends" | tr -s ' ') "
 for library in libqt6widgets6 libqt6gui6 libqt6core6 libpulse0 libstdc++6 libc6; do
-    [[ $depends == *"$library "* || $depends == *"$library,"* || $depends == *"$library" ]] ||
+    [[ $names == *" $library "* || $names == *" ${library}t64 "* ]] ||
         fail "$library is not among the dependencies"
 done
 [[ $(field Recommends) == *qt6-wayland* ]] || fail "qt6-wayland is not recommended: $(field Recommends)"
@@ -71,8 +73,12 @@ lintian --display-info --fail-on error,warning "$deb" >"$E2E_OUT/lintian.log" 2>
 note "lintian reports no error and no warning; $(grep -c '^I: ' "$E2E_OUT/lintian.log") informational tags"
 
 # Debian's hardening on the packaged program. Control-flow protection is not in Debian 12's set,
-# and gold, which links the program, drops the note that would record it.
-hardening-check --nocfprotection "$unpacked/usr/lib/tollvane/tollvane" >"$E2E_OUT/hardening.log" 2>&1 ||
+# and gold, which links the program, drops the note that would record it; Debian 13's check
+# counts that note a second time, as branch protection.
+hardening=(--nocfprotection)
+# (Its --help exits with 1.)
+[[ $(hardening-check --help 2>&1 || true) == *--nobranchprotection* ]] && hardening+=(--nobranchprotection)
+hardening-check "${hardening[@]}" "$unpacked/usr/lib/tollvane/tollvane" >"$E2E_OUT/hardening.log" 2>&1 ||
     { cat "$E2E_OUT/hardening.log"; fail "hardening-check finds protections missing"; }
 note "hardening-check: $(grep -c ': yes' "$E2E_OUT/hardening.log") protections found, none missing"
 

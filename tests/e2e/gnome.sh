@@ -76,6 +76,9 @@ overview_closed() {
 }
 sleep 0.5
 wait_until 30 overview_closed || fail "the overview does not close"
+# GNOME 48 may open it once more when its start-up ends, after the first close.
+sleep 2
+wait_until 30 overview_closed || fail "the overview does not close"
 
 # frame_of WINDOW: sets FX FY FW FH, the window's frame on the screen, and FRAME_TOP, the height
 # of the title bar the desktop drew (0 when the window has no frame of the desktop's).
@@ -127,6 +130,13 @@ note "the shell knows the board as $app"
 wait_until 20 is_active "$BOARD" || fail "the board did not become the active window"
 gshell key 0xffe9+0x68 0x72
 HELP=$(wait_for_window "Quillmark - Help" 30)
+# What GNOME offers to do with each window, as it tells X11 clients: the board minimises, the
+# help window it blocks must not (minimised, it would leave the board blocked with nothing in front).
+allowed() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS; }
+[[ $(allowed "$BOARD") == *_NET_WM_ACTION_MINIMIZE* ]] || fail "GNOME offers: $(allowed "$BOARD")"
+[[ $(allowed "$HELP") == *_NET_WM_ACTION_CLOSE* && $(allowed "$HELP") != *_MINIMIZE* ]] ||
+    fail "the help window: $(allowed "$HELP")"
+note "GNOME offers to minimise the board, not the help window"
 frame_of "$HELP"
 read -r hx hy hw hh <<<"$FX $FY $FW $FH"
 frame_of "$BOARD"

@@ -62,8 +62,10 @@ note "Orca up"
 # What Orca has said since the mark, one phrase a line.
 said() { tail -n +"$MARK" "$E2E_OUT/orca.log" | tr -d '\r' | sed -n "s/^.*SPEECH OUTPUT: '\(.*\)' *{.*/\1/p"; }
 mark() { MARK=$(($(wc -l <"$E2E_OUT/orca.log") + 1)); }
-# Not grep -q: its early exit would fail the pipeline while sed still writes.
-heard() { said | grep -F -- "$1" >/dev/null; }
+# Not grep -q: its early exit would fail the pipeline while sed still writes. The words are an
+# extended pattern; a push button is a "push button" to Orca 43 and a "button" to Orca 48.
+heard() { said | grep -E -- "$1" >/dev/null; }
+readonly BUTTON="(push )?button"
 # open_menu KEYS WORDS: opens a menu and waits until its popup is there to take the next key, not
 # only named: the name is said as the menu is about to show.
 open_menu() {
@@ -137,11 +139,11 @@ press_all() {
 press_all
 note "with the example open, every press on the board and its menus did nothing"
 # Once the board's focus is said, the board's activation can no longer close a menu opened next.
-expect "alt+F4" "Stock, 15 cards push button"
+expect "alt+F4" "Stock, 15 cards $BUTTON"
 wait_until $STEP window_gone "$EXAMPLE" || fail "Alt+F4 did not close the example"
 
 open_menu "alt+h" "Help menu, Rules"
-expect "a" "OK push button"
+expect "a" "OK $BUTTON"
 HELP=$(wait_for_window "Quillmark - Help")
 press_all
 note "with the help window open, every press on the board and its menus did nothing"
@@ -152,7 +154,7 @@ press_all
 press_all link
 note "with the link's message open, no press got through, not even the link's own"
 expect "Return" "quillmark.example link"
-expect "alt+F4" "Stock, 15 cards push button"
+expect "alt+F4" "Stock, 15 cards $BUTTON"
 wait_until $STEP window_gone "$HELP" || fail "Alt+F4 did not close the help window"
 
 # The whole deal by keys; the last card is played with a held Enter, whose repeats reach the

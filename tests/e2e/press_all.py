@@ -57,7 +57,7 @@ def main():
     app = application()
     windows_before = windows(app)
     if sys.argv[1:] == ["link"]:
-        links = [a for a in tree(app) if a.getRoleName() == "link"]
+        links = [a for a in tree(app) if a.getRole() == pyatspi.ROLE_LINK]
         if not links or not press(links[0]):
             sys.exit("FAIL: no link to press")
         settled(app)
@@ -65,16 +65,15 @@ def main():
         if windows(app) != windows_before:
             sys.exit("FAIL: a press on the link opened a window")
         return 0
-    frame = next(a for a in tree(app) if a.getRoleName() == "frame" and a.name == "Tollvane")
+    frame = next(a for a in tree(app) if a.getRole() == pyatspi.ROLE_FRAME and a.name == "Tollvane")
     everything = list(tree(frame))
     stock = next(a for a in everything if a.name.startswith("Stock, "))
     pile = next(a for a in everything if a.name.startswith("Discard pile: "))
     before = (stock.name, pile.name)
     pressed = []
     for acc in everything:
-        role = acc.getRoleName()
-        # "push button" up to AT-SPI 2.46, "button" from 2.48 on.
-        if role in ("push button", "button") or (role == "menu item" and acc.name in
+        role = acc.getRole()
+        if role == pyatspi.ROLE_PUSH_BUTTON or (role == pyatspi.ROLE_MENU_ITEM and acc.name in
                                      ("Deal", "Exit", "Rules", "Example", "About...")):
             if press(acc):
                 pressed.append(acc.name)

@@ -84,7 +84,7 @@ def find_application():
 def child_named(parent, role, name):
     for i in range(parent.childCount):
         child = parent.getChildAtIndex(i)
-        if child is not None and child.getRoleName() == role and child.name == name:
+        if child is not None and child.getRole() == role and child.name == name:
             return child
     return None
 
@@ -110,7 +110,7 @@ def enter_from_splash():
 
     splash = wait_for("the splash among %s" % [describe(app.getChildAtIndex(i))
                                                for i in range(app.childCount)], welcome, 20)
-    start = child_named(splash, "push button", "Start")
+    start = child_named(splash, pyatspi.ROLE_PUSH_BUTTON, "Start")
     if start is None:
         fail("the splash has no button named Start: %s" %
              [describe(splash.getChildAtIndex(i)) for i in range(splash.childCount)])
@@ -132,23 +132,23 @@ def main():
         "focus:",
     )
     app = find_application()
-    frame = wait_for("the board", lambda: child_named(app, "frame", "Tollvane"), 20)
-    board = child_named(frame, "filler", "Board")
+    frame = wait_for("the board", lambda: child_named(app, pyatspi.ROLE_FRAME, "Tollvane"), 20)
+    board = child_named(frame, pyatspi.ROLE_FILLER, "Board")
     if board is None:
         fail("no board in the window")
     elements = [board.getChildAtIndex(i) for i in range(board.childCount)]
 
     def the(role, prefix):
-        found = [e for e in elements if e.getRoleName() == role and e.name.startswith(prefix)]
+        found = [e for e in elements if e.getRole() == role and e.name.startswith(prefix)]
         if len(found) != 1:
             fail("%d %s elements named %s..." % (len(found), role, prefix))
         return found[0]
 
-    stock = the("push button", "Stock, ")
-    pile = the("label", "Discard pile: ")
-    undo = the("push button", "Undo last move")
-    counter = [e for e in elements if e.getRoleName() == "label" and e is not pile][0]
-    slots = [e for e in elements if e.getRoleName() == "push button" and e not in (stock, undo)]
+    stock = the(pyatspi.ROLE_PUSH_BUTTON, "Stock, ")
+    pile = the(pyatspi.ROLE_LABEL, "Discard pile: ")
+    undo = the(pyatspi.ROLE_PUSH_BUTTON, "Undo last move")
+    counter = [e for e in elements if e.getRole() == pyatspi.ROLE_LABEL and e is not pile][0]
+    slots = [e for e in elements if e.getRole() == pyatspi.ROLE_PUSH_BUTTON and e not in (stock, undo)]
 
     # Before the first deal: 35 empty places, nothing to press, no unnamed helper.
     if len(elements) != 39 or len(slots) != 35:
@@ -163,8 +163,9 @@ def main():
 
     say("File, Deal through the menu's press action")
     menu_bar = [frame.getChildAtIndex(i) for i in range(frame.childCount)
-                if frame.getChildAtIndex(i).getRoleName() == "menu bar"][0]
-    deal = child_named(child_named(menu_bar, "menu item", "File").getChildAtIndex(0), "menu item", "Deal")
+                if frame.getChildAtIndex(i).getRole() == pyatspi.ROLE_MENU_BAR][0]
+    file_menu = child_named(menu_bar, pyatspi.ROLE_MENU_ITEM, "File").getChildAtIndex(0)
+    deal = child_named(file_menu, pyatspi.ROLE_MENU_ITEM, "Deal")
     press(deal)
     wait_for("the deal", lambda: stock.name == "Stock, 16 cards" and "sensitive" in states(stock))
     if counter.name != "16":

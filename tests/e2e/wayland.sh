@@ -89,22 +89,27 @@ board_in_scene() {
     [[ -n $MENU_H ]] && ((MENU_H > 10 && MENU_H < 40))
 }
 
+# protocol LOG: a client's protocol log (WAYLAND_DEBUG) as libwayland 1.21 writes it; 1.23
+# (Debian 13) names objects "wl_surface#N" instead of "wl_surface@N".
+protocol() { sed -E 's/([a-z0-9_])#([0-9]+)/\1@\2/g' "$1"; }
+
 # toplevels LOG: "TITLE|W H|wl_surface@N|PARENT TITLE|PARENT W H" for each top-level window that
-# a client's protocol log (WAYLAND_DEBUG) titles, in that order; W H is its smallest size.
+# a client's protocol log (WAYLAND_DEBUG) titles, in that order; W H is its first smallest size,
+# the client area's (Qt 6.8 sends it again with its own title bar added).
 toplevels() {
-    awk '
+    protocol "$1" | awk '
         function id(s) { match(s, /@[0-9]+/); return substr(s, RSTART + 1, RLENGTH - 1) }
         / -> xdg_wm_base@[0-9]+\.get_xdg_surface\(/ { split($0, a, "new id "); surf[id(a[2])] = id(substr(a[2], index(a[2], ",")))
         }
         / -> xdg_surface@[0-9]+\.get_toplevel\(/ { n = id(substr($0, index($0, "new id"))); of[n] = surf[id($0)]; parent[n] = ""; size[n] = ""; title[n] = "" }
         / -> xdg_toplevel@[0-9]+\.set_parent\(/ { parent[id($0)] = id(substr($0, index($0, "(")))
         }
-        / -> xdg_toplevel@[0-9]+\.set_min_size\(/ { n = id($0); s = substr($0, index($0, "(") + 1); sub(/\).*/, "", s); sub(/, /, " ", s); size[n] = s }
+        / -> xdg_toplevel@[0-9]+\.set_min_size\(/ { n = id($0); s = substr($0, index($0, "(") + 1); sub(/\).*/, "", s); sub(/, /, " ", s); if (size[n] == "") size[n] = s }
         / -> xdg_toplevel@[0-9]+\.set_title\(/ {
             n = id($0); t = substr($0, index($0, "(\"") + 2); sub(/"\)$/, "", t); title[n] = t
             p = parent[n]
             print t "|" size[n] "|wl_surface@" of[n] "|" (p == "" ? "" : title[p]) "|" (p == "" ? "" : size[p])
-        }' "$1"
+        }'
 }
 
 # expect_owned_by_board LOG TITLE WIDTH: the client told the compositor that its window TITLE
@@ -155,10 +160,10 @@ click_board_expect_front() {
         mousemove --sync $((1 + spot_x)) $((1 + spot_y)) sleep 0.2 click 1
     # The press reached the board, as the client itself was told.
     board_pressed() {
-        awk -v s="$surface" '
+        protocol "$log" | awk -v s="$surface" '
             /wl_pointer@[0-9]+\.enter\(/ { on = index($0, s ",") > 0 }
             /wl_pointer@[0-9]+\.button\(.*, 272, 1\)/ && on { found = 1 }
-            END { exit !found }' "$log"
+            END { exit !found }'
     }
     wait_until 5 board_pressed || fail "the click on the board at $spot_x,$spot_y did not reach it"
     [[ $(views | head -n 1) == "$front" ]] ||

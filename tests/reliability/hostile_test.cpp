@@ -403,9 +403,9 @@ std::vector<Row> FileRows() {
     std::vector<Row> rows;
     rows.push_back({"NoSoundFolder", [](const fs::path& f) { fs::remove_all(f / "SOUND"); }, {}});
     for (const char* sound : {"26", "DEALSOFT", "APPLAUS"}) {
-        for (const auto& [how, breaker] : WaveBreakers()) {
+        for (const auto& [how, breakWave] : WaveBreakers()) {
             rows.push_back({std::string(sound == std::string("26") ? "Splash" : sound) + how,
-                            [name = std::string(sound), breaker = breaker](const fs::path& f) {
+                            [name = std::string(sound), breaker = breakWave](const fs::path& f) {
                                 breaker(f / "SOUND" / (name + ".WAV"));
                             },
                             {}});

@@ -63,6 +63,24 @@ TEST_P(OwnedByTheBoard, TakesTheActivationOnFromTheBoard) {
               });
 }
 
+// A desktop that still lets the window be minimised (KWin on Wayland): the board, activated
+// from the task bar, brings it back instead of staying blocked with nothing in front.
+TEST_P(OwnedByTheBoard, ComesBackMinimisedWhenTheBoardIsActivated) {
+    QWidget board;
+    board.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&board));
+    WithModal([&] { GetParam().show(services, &board); },
+              [&](QWidget* window) {
+                  window->setWindowState(window->windowState() | Qt::WindowMinimized);
+                  ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMinimized(); }));
+                  board.windowHandle()->requestActivate();
+                  EXPECT_TRUE(QTest::qWaitFor([&] {
+                      return !window->isMinimized() && QApplication::activeWindow() == window;
+                  }));
+                  window->close();
+              });
+}
+
 // No icon shows, and yet the window names one: for a window that names none, some desktops
 // draw a stand-in of their own.
 TEST_P(OwnedByTheBoard, ShowsAnIconThatIsFullyTransparent) {
