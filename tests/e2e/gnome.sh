@@ -74,11 +74,17 @@ overview_closed() {
         timeout 10 gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell \
             -m org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive | grep -q false
 }
-sleep 0.5
+overview_shown() {
+    timeout 10 gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell \
+        -m org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive | grep -q true
+}
+wait_until 30 overview_shown || fail "the session did not start in the overview"
 wait_until 30 overview_closed || fail "the overview does not close"
-# GNOME 48 may open it once more when its start-up ends, after the first close.
-sleep 2
-wait_until 30 overview_closed || fail "the overview does not close"
+# GNOME 48 may open it once more when its start-up ends: each input waits until it is closed.
+gshell_input() {
+    wait_until 30 overview_closed || fail "the overview does not close"
+    gshell "$@"
+}
 
 # frame_of WINDOW: sets FX FY FW FH, the window's frame on the screen, and FRAME_TOP, the height
 # of the title bar the desktop drew (0 when the window has no frame of the desktop's).
@@ -116,7 +122,7 @@ active_window() { xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*$' | deci
 is_active() { [[ $(active_window) == "$1" ]]; }
 wait_until 20 is_active "$SPLASH" || fail "GNOME did not activate the splash"
 read_geometry "$SPLASH"
-gshell click $((GEO_X + 373)) $((GEO_Y + 272))
+gshell_input click $((GEO_X + 373)) $((GEO_Y + 272))
 BOARD=$(wait_for_window Tollvane 30)
 expect_framed_and_centred "$BOARD" board
 gshell shot "$E2E_OUT/board.png"
@@ -128,7 +134,7 @@ note "the shell knows the board as $app"
 # Help, Rules from the keyboard, then a click on the part of the board the help window leaves
 # free: the help window stays in front.
 wait_until 20 is_active "$BOARD" || fail "the board did not become the active window"
-gshell key 0xffe9+0x68 0x72
+gshell_input key 0xffe9+0x68 0x72
 HELP=$(wait_for_window "Quillmark - Help" 30)
 # What GNOME offers to do with each window, as it tells X11 clients: the board minimises, the
 # help window it blocks must not (minimised, it would leave the board blocked with nothing in front).
@@ -153,7 +159,7 @@ user_time() {
 }
 board_time=$(user_time "$BOARD")
 board_clicked() { [[ $(user_time "$BOARD") != "$board_time" ]]; }
-gshell click "$spot_x" "$spot_y"
+gshell_input click "$spot_x" "$spot_y"
 wait_until 10 board_clicked || fail "the board never got the click"
 [[ $(front_window) == "$HELP" ]] ||
     fail "after a click on the board the front window is $(xdotool getwindowname "$(front_window)")"
