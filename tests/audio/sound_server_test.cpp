@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -26,11 +27,13 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/sound.h"
+#include "support/sound_watch.h"
 #include "support/wav.h"
 #include "tests/common/sanitized.h"
 #include "tests/support/temp_folder.h"
@@ -122,7 +125,7 @@ struct Span {
     double energyAfterOpening = 0;  // less the first kOpening of the loud part
 };
 
-// PulseAudio's monitor misses up to 2.5 ms of a sound's opening when the stream it plays on
+// PulseAudio's monitor misses up to 5 ms of a sound's opening when the stream it plays on
 // was corked (the sink rewinds over what it had rendered; what the monitor had already passed
 // on stays). Whether a loudspeaker misses it too cannot be told from here.
 constexpr double kOpening = 0.005;
@@ -270,6 +273,111 @@ long Count(const std::vector<std::int16_t>& samples, std::int16_t value) {
     });
 }
 
+using Kind = SoundEvent::Kind;
+
+// What the player reports: what it did, and what the server told it.
+class PlayerLog : public SoundObserver {
+  public:
+    void Saw(const SoundEvent& event) override {
+        const std::lock_guard lock(mutex_);
+        events_.push_back(event);
+        changed_.notify_all();
+    }
+
+    std::vector<SoundEvent> Events() const {
+        const std::lock_guard lock(mutex_);
+        return events_;
+    }
+    std::size_t Size() const { return Events().size(); }
+
+    // Waits up to `limit` for `done` to hold of the events from `mark` on.
+    template <typename Done>
+    void WaitUntil(std::size_t mark, Done done, std::chrono::seconds limit = 3s) const {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, limit, [&] {
+            return done(
+                std::vector<SoundEvent>(events_.begin() + static_cast<long>(mark), events_.end()));
+        });
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::vector<SoundEvent> events_;
+};
+
+std::vector<SoundEvent>::const_iterator Find(const std::vector<SoundEvent>& events, Kind kind,
+                                             std::vector<SoundEvent>::const_iterator from) {
+    return std::find_if(from, events.end(), [&](const SoundEvent& e) { return e.kind == kind; });
+}
+
+bool CorkedAfterTheEnd(const std::vector<SoundEvent>& events) {
+    const auto drained = Find(events, Kind::Drained, events.begin());
+    return drained != events.end() && Find(events, Kind::Corked, drained) != events.end();
+}
+
+double Milliseconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The player's part in playing one sound, from its own report (`events` from the request on,
+// `before` what came earlier): the sound's samples written whole in one write to a stream in
+// their own rate and uncorked with it; nothing stopped or corked before the server said it had
+// played them all; the cork a quarter second after that. Empty when all was so; else the fault.
+std::string PlayerFault(const std::vector<SoundEvent>& before,
+                        const std::vector<SoundEvent>& events, std::size_t bytes,
+                        std::uint32_t rate) {
+    std::ostringstream fault;
+    const auto written = Find(events, Kind::Written, events.begin());
+    const long writes = std::count_if(events.begin(), events.end(),
+                                      [](const SoundEvent& e) { return e.kind == Kind::Written; });
+    if (written == events.end()) {
+        return "the sound was never written";
+    }
+    if (writes != 1 || written->bytes != bytes) {
+        fault << writes << " writes, the first of " << written->bytes
+              << " bytes where the sound has " << bytes << "; ";
+    }
+    std::vector<SoundEvent> all = before;
+    all.insert(all.end(), events.begin(), written);
+    const auto opened = std::find_if(all.rbegin(), all.rend(),
+                                     [](const SoundEvent& e) { return e.kind == Kind::Opened; });
+    if (opened == all.rend() || opened->bytes != rate) {
+        fault << "written to a stream at " << (opened == all.rend() ? 0 : opened->bytes)
+              << " Hz for a sound at " << rate << " Hz; ";
+    }
+    const auto uncorked = Find(events, Kind::Uncorked, written);
+    const auto drained = Find(events, Kind::Drained, written);
+    if (uncorked == events.end() || uncorked > drained) {
+        fault << "written to a corked stream; ";
+    }
+    if (drained == events.end()) {
+        fault << "the server never said it had played it all (no drain asked?); ";
+    }
+    for (auto e = written; e != drained; ++e) {
+        if (e->kind == Kind::Flushed || e->kind == Kind::Corked) {
+            fault << (e->kind == Kind::Flushed ? "flushed " : "corked ")
+                  << Milliseconds(written->at, e->at)
+                  << " ms after the write, before the server had played it; ";
+            break;
+        }
+    }
+    if (std::any_of(events.begin(), events.end(),
+                    [](const SoundEvent& e) { return e.kind == Kind::Overflow; })) {
+        fault << "the server dropped samples written beyond the stream's buffer; ";
+    }
+    if (drained != events.end()) {
+        const auto corked = Find(events, Kind::Corked, drained);
+        if (corked == events.end()) {
+            fault << "never corked after the end; ";
+        } else if (Milliseconds(drained->at, corked->at) < 249) {
+            fault << "corked " << Milliseconds(drained->at, corked->at)
+                  << " ms after the end, before the output had played it; ";
+        }
+    }
+    return fault.str();
+}
+
 // Every core kept busy, as by a build on each, while it lives. The spinning threads run at the
 // same priority as the servers, which get no real-time priority here.
 class BusyMachine {
@@ -349,30 +457,91 @@ class SoundServer : public testing::TestWithParam<const char*> {
         }
     }
 
-    // Plays `wav` and checks that it arrived whole: as long and as loud as the file says.
+    // Cycles the server's graph did not finish in time, so far: PipeWire logs each one (see
+    // server.sh), and fills the cycle with silence for a stream that missed it or loses it for a
+    // recorder. PulseAudio renders late instead, and tells a stream it starved as an underflow.
+    int GraphXruns() const {
+        std::ifstream log(runtime_ + "/server.log");
+        int xruns = 0;
+        for (std::string line; std::getline(log, line);) {
+            xruns += line.find("graph not finished") != std::string::npos ? 1 : 0;
+        }
+        return xruns;
+    }
+
+    // What the server reported of its own trouble while the sound played: an empty string when
+    // nothing.
+    std::string ServerStarved(const std::vector<SoundEvent>& events, int xrunsBefore) const {
+        std::ostringstream starved;
+        if (const int xruns = GraphXruns() - xrunsBefore; xruns > 0) {
+            starved << xruns << " cycles of the server's graph not finished in time; ";
+        }
+        const auto written = Find(events, Kind::Written, events.begin());
+        const auto drained = Find(events, Kind::Drained, written);
+        if (const long underflows = std::count_if(
+                written, drained, [](const SoundEvent& e) { return e.kind == Kind::Underflow; });
+            written != events.end() && underflows > 0) {
+            starved << underflows << " underflows before the server had played it all; ";
+        }
+        return starved.str();
+    }
+
+    // Plays `wav` and judges the player by its own report: it wrote the whole sound at once and
+    // let it play to its end. Then what was heard: as long and as loud as the file says. A sound
+    // heard otherwise fails unless the server reported that it starved while playing it: then
+    // the test says so, and the player, having done its part, is not failed for it.
     void ExpectWhole(const std::function<void()>& play, const std::string& wav,
                      const std::string& what) {
         SCOPED_TRACE(what);
         const Span expected = WavSpan(wav);
+        const std::optional<WavSound> sound = ReadWav(wav);
+        ASSERT_TRUE(sound.has_value());
         const Recorder recorder;
         ASSERT_TRUE(recorder.Recording());
         const std::size_t from = recorder.Frames();
+        const std::size_t mark = log_.Size();
+        const int xruns = GraphXruns();
         play();
         EXPECT_TRUE(player_.WaitUntilHandled());
         const Span got = LoudSpan(recorder.NextSound(from), kRate, 32768.0);
-        std::printf("[ %s ] %s: %.3f s heard of %.3f s, energy %+.1f %%\n", GetParam(),
-                    what.c_str(), got.seconds, expected.seconds,
-                    100.0 * (got.energy / expected.energy - 1.0));
+        log_.WaitUntil(mark, CorkedAfterTheEnd);
+        const std::vector<SoundEvent> all = log_.Events();
+        const std::vector<SoundEvent> before(all.begin(), all.begin() + static_cast<long>(mark));
+        const std::vector<SoundEvent> events(all.begin() + static_cast<long>(mark), all.end());
+        const auto written = Find(events, Kind::Written, events.begin());
+        std::printf(
+            "[ %s ] %s: %.3f s heard of %.3f s, energy %+.1f %%; written %.1f ms after "
+            "the request\n",
+            GetParam(), what.c_str(), got.seconds, expected.seconds,
+            100.0 * (got.energy / expected.energy - 1.0),
+            written == events.end() ? -1.0 : Milliseconds(events.front().at, written->at));
+        EXPECT_EQ(PlayerFault(before, events, sound->samples.size(), sound->rate), "")
+            << "the player's fault";
         // Resampling (PipeWire runs at 48 kHz) blurs each end by a few frames.
-        EXPECT_GE(got.seconds, expected.seconds - kOpening);
-        EXPECT_LE(got.seconds, expected.seconds + 0.006);
-        EXPECT_GE(got.energy, expected.energyAfterOpening * 0.97);
-        EXPECT_LE(got.energy, expected.energy * 1.03);
+        const bool whole = got.seconds >= expected.seconds - kOpening &&
+                           got.seconds <= expected.seconds + 0.006 &&
+                           got.energy >= expected.energyAfterOpening * 0.97 &&
+                           got.energy <= expected.energy * 1.03;
+        if (whole) {
+            return;
+        }
+        if (const std::string starved = ServerStarved(events, xruns); !starved.empty()) {
+            std::printf("[ %s ] %s: not heard whole, the server starved: %s\n", GetParam(),
+                        what.c_str(), starved.c_str());
+            return;
+        }
+        ADD_FAILURE() << "heard " << got.seconds << " s of " << expected.seconds << " s, energy "
+                      << got.energy << " of " << expected.energy << " (at least "
+                      << expected.energyAfterOpening * 0.97
+                      << "), and the server reported no trouble";
     }
+
+    void ExpectCuts();
 
     test::TempFolder folder_;
     std::string runtime_;
-    ServerSoundPlayer player_;
+    PlayerLog log_;
+    ServerSoundPlayer player_{&log_};
 };
 
 TEST_P(SoundServer, EverySoundArrivesWhole) {
@@ -430,8 +599,8 @@ TEST_P(SoundServer, ASinkThatWakesLatePlaysTheWholeSound) {
 }
 
 // One voice: whatever comes next stops the sound that plays, also when it cannot be played
-// itself, and on a machine whose every core is busy.
-TEST_P(SoundServer, ANewRequestCutsTheOldSound) {
+// itself.
+void SoundServer::ExpectCuts() {
     const std::string missing = folder_ / "none.wav";
     const struct {
         const char* name;
@@ -442,7 +611,6 @@ TEST_P(SoundServer, ANewRequestCutsTheOldSound) {
         {"a missing file", [&](SoundPlayer& p) { p.PlaySoundFile(missing); }, 0},
         {"bytes that are no sound", [](SoundPlayer& p) { p.PlaySoundData(Shared("RIFF")); }, 0},
     };
-    const BusyMachine busy;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const Recorder recorder;
@@ -456,6 +624,8 @@ TEST_P(SoundServer, ANewRequestCutsTheOldSound) {
             std::this_thread::sleep_for(5ms);
         }
         std::this_thread::sleep_for(200ms);
+        const std::size_t mark = log_.Size();
+        const int xruns = GraphXruns();
         row.next(player_);
         player_.WaitUntilHandled();
         const std::vector<std::int16_t> played = recorder.NextSound(from);
@@ -465,10 +635,26 @@ TEST_P(SoundServer, ANewRequestCutsTheOldSound) {
             "[ %s ] %s after 0.2 s of a 1 s sound: %.3f s of the first, %.3f s of the "
             "second\n",
             GetParam(), row.name, high, low);
+        // The player's part: the old sound stopped (flushed) before the next was written or
+        // dropped.
+        const std::vector<SoundEvent> all = log_.Events();
+        const std::vector<SoundEvent> events(all.begin() + static_cast<long>(mark), all.end());
+        const auto handled = std::find_if(events.begin(), events.end(), [](const SoundEvent& e) {
+            return e.kind == Kind::Written || e.kind == Kind::Dropped;
+        });
+        EXPECT_NE(Find(events, Kind::Flushed, events.begin()), events.end())
+            << "the old sound was not stopped";
+        EXPECT_LT(Find(events, Kind::Flushed, events.begin()), handled)
+            << "the old sound was stopped only after the new request was handled";
         EXPECT_GT(high, 0.15);
         EXPECT_LT(high, 0.5) << "the first sound went on";
-        // PipeWire on a busy machine has been seen to drop one 5.3 ms cycle of it.
-        EXPECT_NEAR(low, row.lowSeconds, 0.008);
+        if (std::abs(low - row.lowSeconds) > 0.008) {
+            const std::string starved = ServerStarved(events, xruns);
+            EXPECT_NE(starved, "") << "heard " << low << " s of the second sound, and the server "
+                                   << "reported no trouble";
+            std::printf("[ %s ] %s: the second sound not heard whole, the server starved: %s\n",
+                        GetParam(), row.name, starved.c_str());
+        }
         // Anything else is two sounds mixed, or the edges of a resampled one.
         const long loud = std::count_if(played.begin(), played.end(),
                                         [](std::int16_t s) { return std::abs(s) > kLoud; });
@@ -483,6 +669,17 @@ TEST_P(SoundServer, ANewRequestCutsTheOldSound) {
                       0);
         }
     }
+}
+
+TEST_P(SoundServer, ANewRequestCutsTheOldSound) {
+    ExpectCuts();
+}
+
+// Every core busy: the player's and the server's threads wait for a core. Runs alone, as it
+// loads the whole machine (tests/audio/CMakeLists.txt).
+TEST_P(SoundServer, ANewRequestCutsTheOldSoundOnABusyMachine) {
+    const BusyMachine busy;
+    ExpectCuts();
 }
 
 // Once a sound has ended the stream is corked: the server asks nothing of the player, whose
