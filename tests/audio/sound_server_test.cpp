@@ -123,6 +123,7 @@ struct Span {
     double seconds = 0;
     double energy = 0;
     double energyAfterOpening = 0;  // less the first kOpening of the loud part
+    double longestQuiet = 0;        // the longest quiet run inside the loud part
 };
 
 // PulseAudio's monitor misses up to 5 ms of a sound's opening when the stream it plays on
@@ -141,7 +142,10 @@ Span LoudSpan(const std::vector<Sample>& samples, double rate, double fullScale)
     }
     const auto end = last.base();
     span.seconds = static_cast<double>(end - first) / rate;
+    std::ptrdiff_t quiet = 0;
     for (auto it = first; it != end; ++it) {
+        quiet = loud(*it) ? 0 : quiet + 1;
+        span.longestQuiet = std::max(span.longestQuiet, static_cast<double>(quiet) / rate);
         const double x = *it / fullScale;
         span.energy += x * x / rate;
         if (it - first >= static_cast<std::ptrdiff_t>(kOpening * rate)) {
@@ -320,6 +324,19 @@ double Milliseconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
+// The events, each with its time in ms from the first.
+std::string Describe(const std::vector<SoundEvent>& events) {
+    static const char* const kNames[] = {"asked",   "dropped",   "goes on",  "opened",
+                                         "written", "uncorked",  "flushed",  "corked",
+                                         "started", "underflow", "overflow", "drained"};
+    std::ostringstream out;
+    for (const SoundEvent& e : events) {
+        out << kNames[static_cast<int>(e.kind)] << " " << Milliseconds(events.front().at, e.at)
+            << "; ";
+    }
+    return out.str();
+}
+
 // The player's part in playing one sound, from its own report (`events` from the request on,
 // `before` what came earlier): the sound's samples written whole in one write to a stream in
 // their own rate and uncorked with it; nothing stopped or corked before the server said it had
@@ -469,19 +486,34 @@ class SoundServer : public testing::TestWithParam<const char*> {
         return xruns;
     }
 
-    // What the server reported of its own trouble while the sound played: an empty string when
-    // nothing.
-    std::string ServerStarved(const std::vector<SoundEvent>& events, int xrunsBefore) const {
+    // What the server reported of its own trouble while a sound of `seconds` played: an empty
+    // string when nothing. A stream underflows at every sound's end; one sooner than the sound's
+    // length after it started means the server let it run dry with the rest of it in hand.
+    std::string ServerStarved(const std::vector<SoundEvent>& events, int xrunsBefore,
+                              double seconds) const {
         std::ostringstream starved;
         if (const int xruns = GraphXruns() - xrunsBefore; xruns > 0) {
             starved << xruns << " cycles of the server's graph not finished in time; ";
         }
         const auto written = Find(events, Kind::Written, events.begin());
+        if (written == events.end()) {
+            return starved.str();
+        }
         const auto drained = Find(events, Kind::Drained, written);
+        const auto started = Find(events, Kind::Started, written);
+        const Clock::time_point end =
+            (started < drained ? started->at : written->at) +
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)) -
+            10ms;
+        if (drained != events.end() && Milliseconds(drained->at, end) > 0) {
+            starved << "said it had played it all " << Milliseconds(drained->at, end + 10ms)
+                    << " ms before the sound could have ended; ";
+        }
         if (const long underflows = std::count_if(
-                written, drained, [](const SoundEvent& e) { return e.kind == Kind::Underflow; });
-            written != events.end() && underflows > 0) {
-            starved << underflows << " underflows before the server had played it all; ";
+                written, drained,
+                [&](const SoundEvent& e) { return e.kind == Kind::Underflow && e.at < end; });
+            underflows > 0) {
+            starved << underflows << " underflows before the sound could have ended; ";
         }
         return starved.str();
     }
@@ -509,12 +541,14 @@ class SoundServer : public testing::TestWithParam<const char*> {
         const std::vector<SoundEvent> before(all.begin(), all.begin() + static_cast<long>(mark));
         const std::vector<SoundEvent> events(all.begin() + static_cast<long>(mark), all.end());
         const auto written = Find(events, Kind::Written, events.begin());
+        const auto drained = Find(events, Kind::Drained, written);
         std::printf(
             "[ %s ] %s: %.3f s heard of %.3f s, energy %+.1f %%; written %.1f ms after "
-            "the request\n",
+            "the request, drained %.0f ms after the write\n",
             GetParam(), what.c_str(), got.seconds, expected.seconds,
             100.0 * (got.energy / expected.energy - 1.0),
-            written == events.end() ? -1.0 : Milliseconds(events.front().at, written->at));
+            written == events.end() ? -1.0 : Milliseconds(events.front().at, written->at),
+            drained == events.end() ? -1.0 : Milliseconds(written->at, drained->at));
         EXPECT_EQ(PlayerFault(before, events, sound->samples.size(), sound->rate), "")
             << "the player's fault";
         // Resampling (PipeWire runs at 48 kHz) blurs each end by a few frames.
@@ -525,14 +559,24 @@ class SoundServer : public testing::TestWithParam<const char*> {
         if (whole) {
             return;
         }
-        if (const std::string starved = ServerStarved(events, xruns); !starved.empty()) {
+        std::string starved = ServerStarved(events, xruns, expected.seconds);
+        // Written whole in one write and never stopped, the sound cannot have a gap of the
+        // player's making: a quiet run inside it that the file lacks is a cycle the server
+        // filled with silence.
+        if (PlayerFault(before, events, sound->samples.size(), sound->rate).empty() &&
+            got.longestQuiet > expected.longestQuiet + 0.001) {
+            starved += "a gap of " + std::to_string(1000 * got.longestQuiet) +
+                       " ms inside the sound, where the file's longest is " +
+                       std::to_string(1000 * expected.longestQuiet) + " ms; ";
+        }
+        if (!starved.empty()) {
             std::printf("[ %s ] %s: not heard whole, the server starved: %s\n", GetParam(),
                         what.c_str(), starved.c_str());
             return;
         }
-        ADD_FAILURE() << "heard " << got.seconds << " s of " << expected.seconds << " s, energy "
-                      << got.energy << " of " << expected.energy << " (at least "
-                      << expected.energyAfterOpening * 0.97
+        ADD_FAILURE() << Describe(events) << "\nheard " << got.seconds << " s of "
+                      << expected.seconds << " s, energy " << got.energy << " of "
+                      << expected.energy << " (at least " << expected.energyAfterOpening * 0.97
                       << "), and the server reported no trouble";
     }
 
@@ -551,6 +595,11 @@ TEST_P(SoundServer, EverySoundArrivesWhole) {
                 "from memory with filler after it");
     const std::string file = folder_.Write("SOUND 26.WAV", tone);
     ExpectWhole([&] { player_.PlaySoundFile(file); }, tone, "from a file in a folder with é");
+    // Played on the stream of the sounds before, which differ only in their rate, it would be
+    // heard at twice its speed.
+    const std::string slow = Wav(0.3, kHigh, 22050);
+    ExpectWhole([&] { player_.PlaySoundData(Shared(slow)); }, slow,
+                "at 22,050 Hz after sounds at 44,100 Hz");
     for (const char* name : {"26.WAV", "DEALSOFT.WAV", "APPLAUS.WAV"}) {
         const std::string path = std::string(TOLLVANE_SOUND_DIR) + "/" + name;
         const std::string bytes = ReadAll(path);
@@ -573,10 +622,6 @@ TEST_P(SoundServer, EverySoundArrivesWhole) {
             deal,
             "DEALSOFT.WAV asked again " + std::to_string(gap.count()) + " ms after it started");
     }
-    // Played on the stream of the sounds before, it would be heard at twice its speed.
-    const std::string slow = Wav(0.3, kHigh, 22050);
-    ExpectWhole([&] { player_.PlaySoundData(Shared(slow)); }, slow,
-                "at 22,050 Hz after sounds at 44,100 Hz");
 }
 
 // An output that wakes late (a sink resumed from suspend, a Bluetooth or HDMI device) still
@@ -649,7 +694,7 @@ void SoundServer::ExpectCuts() {
         EXPECT_GT(high, 0.15);
         EXPECT_LT(high, 0.5) << "the first sound went on";
         if (std::abs(low - row.lowSeconds) > 0.008) {
-            const std::string starved = ServerStarved(events, xruns);
+            const std::string starved = ServerStarved(events, xruns, row.lowSeconds);
             EXPECT_NE(starved, "") << "heard " << low << " s of the second sound, and the server "
                                    << "reported no trouble";
             std::printf("[ %s ] %s: the second sound not heard whole, the server starved: %s\n",
@@ -753,6 +798,36 @@ TEST_P(SoundServer, GoesQuietWhenTheServerStopsAndComesBackWithIt) {
     ExpectWhole([&] { player_.PlaySoundData(Shared(tone)); }, tone, "after the server came back");
 }
 
+// Calls return at once also while the server does not answer (PipeWire's service stopped; on
+// PulseAudio the sink suspended), before the player has ever reached it: the window's thread
+// never waits for the server. The calls run on a thread of their own, so that one that waits
+// fails the test instead of hanging it.
+TEST_P(SoundServer, NoCallWaitsForAServerThatDoesNotAnswer) {
+    ASSERT_EQ(Server("hold"), 0);
+    const std::string tone = Wav(0.2, kHigh);
+    std::vector<double> calls;
+    std::thread caller([&] {
+        for (int i = 0; i < 3; ++i) {
+            const auto start = Clock::now();
+            player_.PlaySoundFile(std::string(TOLLVANE_SOUND_DIR) + "/26.WAV");
+            player_.PlaySoundData(Shared(tone));
+            calls.push_back(Milliseconds(start, Clock::now()));
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(Server("release"), 0);
+    caller.join();
+    ASSERT_EQ(calls.size(), 3u) << "a call waited until the server answered";
+    for (const double ms : calls) {
+        EXPECT_LT(ms, 50.0) << "a call waited";
+    }
+    // The sound asked for last plays once the server answers; the next one comes after it.
+    player_.WaitUntilHandled();
+    log_.WaitUntil(0, CorkedAfterTheEnd, 5s);
+    ExpectWhole([&] { player_.PlaySoundData(Shared(tone)); }, tone, "once the server answered");
+}
+
 // The game plays one sound, loaded once, over and over: each play hands the server the sound's
 // own bytes, copied on the way by nobody but libpulse (into the memory it shares with the
 // server, with malloc), however long the sound.
@@ -804,6 +879,12 @@ TEST_P(SoundServer, PlaysTheFirst4MiBOfALongerSound) {
     std::printf("[ %s ] corked %.2f s after a 3 s sound was asked for\n", GetParam(), seconds);
     // 0.68 s, the quarter second before the cork, and room for a loaded machine.
     EXPECT_LT(seconds, 2.0);
+    const std::vector<SoundEvent> events = log_.Events();
+    const auto written = Find(events, Kind::Written, events.begin());
+    ASSERT_NE(written, events.end());
+    EXPECT_EQ(written->bytes, std::size_t{4} << 20) << "bytes written";
+    EXPECT_EQ(Find(events, Kind::Overflow, events.begin()), events.end())
+        << "the server dropped samples written beyond the stream's buffer";
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SoundServer, testing::Values("pulseaudio", "pipewire"),

@@ -231,8 +231,11 @@ TEST(SoundHandOff, NothingPassesOnceClosed) {
         row.before(handOff);
         handOff.Close();
         row.after(handOff);
-        EXPECT_FALSE(handOff.Take().has_value());
-        EXPECT_FALSE(watch.WaitUntilHandled()) << "the last request counts as dropped";
+        const bool taken = handOff.Take().has_value();
+        EXPECT_FALSE(taken);
+        if (!taken) {  // a request taken would never be handled here
+            EXPECT_FALSE(watch.WaitUntilHandled()) << "the last request counts as dropped";
+        }
     }
 }
 
