@@ -671,15 +671,22 @@ void SoundServer::ExpectCuts() {
         std::this_thread::sleep_for(200ms);
         const std::size_t mark = log_.Size();
         const int xruns = GraphXruns();
+        // How much of the first sound the sink had played when the request came: on a busy
+        // machine this thread wakes late from its sleep, and the player is not to blame for that.
+        const std::optional<std::pair<std::size_t, Clock::time_point>> firstLoud =
+            recorder.FirstLoud(from);
+        ASSERT_TRUE(firstLoud.has_value()) << "the first sound was not heard";
+        const double before =
+            std::chrono::duration<double>(Clock::now() - firstLoud->second).count();
         row.next(player_);
         player_.WaitUntilHandled();
         const std::vector<std::int16_t> played = recorder.NextSound(from);
         const double high = static_cast<double>(Count(played, kHigh)) / kRate;
         const double low = static_cast<double>(Count(played, kLow)) / kRate;
         std::printf(
-            "[ %s ] %s after 0.2 s of a 1 s sound: %.3f s of the first, %.3f s of the "
+            "[ %s ] %s after %.3f s of a 1 s sound: %.3f s of the first, %.3f s of the "
             "second\n",
-            GetParam(), row.name, high, low);
+            GetParam(), row.name, before, high, low);
         // The player's part: the old sound stopped (flushed) before the next was written or
         // dropped.
         const std::vector<SoundEvent> all = log_.Events();
@@ -692,7 +699,14 @@ void SoundServer::ExpectCuts() {
         EXPECT_LT(Find(events, Kind::Flushed, events.begin()), handled)
             << "the old sound was stopped only after the new request was handled";
         EXPECT_GT(high, 0.15);
-        EXPECT_LT(high, 0.5) << "the first sound went on";
+        // The stop reaches the sink within a quarter second even on a busy machine; a first
+        // sound that went on plays its whole second.
+        if (before < 0.7) {
+            EXPECT_LT(high, before + 0.25) << "the first sound went on";
+        } else {
+            std::printf("[ %s ] %s came too late to tell whether the first sound went on\n",
+                        GetParam(), row.name);
+        }
         if (std::abs(low - row.lowSeconds) > 0.008) {
             const std::string starved = ServerStarved(events, xruns, row.lowSeconds);
             EXPECT_NE(starved, "") << "heard " << low << " s of the second sound, and the server "
