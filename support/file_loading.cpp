@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 
@@ -13,11 +14,14 @@ namespace {
 
 constexpr std::size_t kChunkSize = 1024;
 
-// Opens for reading, creating a missing file empty. -1 on failure.
+enum class Missing { Create, Fail };
+
+// Opens for reading, by default creating a missing file empty. -1 on failure.
 class ReadFile {
   public:
-    explicit ReadFile(const std::string& path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644)) {}
+    explicit ReadFile(const std::string& path, Missing missing = Missing::Create)
+        : fd_(::open(path.c_str(),
+                     O_RDONLY | O_CLOEXEC | (missing == Missing::Create ? O_CREAT : 0), 0644)) {}
     ~ReadFile() {
         if (fd_ >= 0) {
             ::close(fd_);
@@ -115,6 +119,31 @@ std::string ReadWholeFile(const std::string& path) {
     }
     content.resize(static_cast<std::size_t>(got));
     return content;
+}
+
+std::optional<std::string> ReadFileUpTo(const std::string& path, std::size_t limit) {
+    ReadFile file(path, Missing::Fail);
+    if (!file.IsOpen()) {
+        return std::nullopt;
+    }
+    // One byte past the limit tells a file of `limit` bytes from a longer one.
+    std::string content(std::min(file.SizeHint(), limit) + 1, '\0');
+    std::size_t filled = 0;
+    while (true) {
+        const long long got = file.ReadFully(content.data() + filled, content.size() - filled);
+        if (got < 0) {
+            return std::nullopt;
+        }
+        filled += static_cast<std::size_t>(got);
+        if (filled > limit) {
+            return std::nullopt;
+        }
+        if (filled < content.size()) {
+            content.resize(filled);
+            return content;
+        }
+        content.resize(std::min(2 * content.size(), limit + 1));
+    }
 }
 
 }  // namespace tollvane

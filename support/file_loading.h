@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tollvane {
@@ -17,5 +19,9 @@ std::int16_t LoadFileData(const std::string& path, std::string& content);
 
 // Exactly the file's bytes. A missing file is created empty; any failure gives empty text.
 std::string ReadWholeFile(const std::string& path);
+
+// Exactly the file's bytes; nothing when it is missing, unreadable or longer than `limit`
+// (reading stops there, also for a file that never ends). Creates nothing.
+std::optional<std::string> ReadFileUpTo(const std::string& path, std::size_t limit);
 
 }  // namespace tollvane

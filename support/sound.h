@@ -7,6 +7,8 @@
 
 namespace tollvane {
 
+class SoundObserver;
+
 // Plays sounds through the desktop's sound server (PulseAudio, or PipeWire's PulseAudio
 // service) on one stream that stays connected, corked while nothing plays: a sound starts
 // within milliseconds of the call after any length of silence, and the idle program makes no
@@ -21,15 +23,17 @@ namespace tollvane {
 // - No library, no server, a server that goes away or refuses: silence, nothing reported. The
 //   next sound tries the server again, so sound comes back when the server does.
 // - Any call with non-empty data or a file stops the sound playing, even if the new one turns
-//   out unplayable; but the same data asked for again within 30 ms of the last request for it
-//   lets that sound go on (two calls in a row, as a deal makes, give one sound however the
+//   out unplayable; but the same data asked for again within 30 ms of the request that started
+//   it lets that sound go on (two calls in a row, as a deal makes, give one sound however the
 //   player's thread is scheduled). WAV images up to 4 MiB of samples play; longer ones play their
 //   first 4 MiB.
 // - A sound plays whole however late the output starts (a sink waking from suspend).
-// - Meant for one thread (the window's); the destructor stops the sound and disconnects.
+// - Meant for one thread (the window's); the destructor stops the sound and disconnects, and
+//   no request asked before it reaches the server afterwards.
 class ServerSoundPlayer final : public SoundPlayer {
   public:
-    ServerSoundPlayer();
+    // A test's observer sees what the player does and what the server tells it.
+    explicit ServerSoundPlayer(SoundObserver* observer = nullptr);
     ~ServerSoundPlayer() override;
     ServerSoundPlayer(const ServerSoundPlayer&) = delete;
     ServerSoundPlayer& operator=(const ServerSoundPlayer&) = delete;

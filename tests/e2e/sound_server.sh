@@ -40,7 +40,10 @@ expect_whole() { arrived_whole "$@" || fail "$3 did not arrive whole"; }
 wait_until 10 have_ends "$SOUND_MARK" 1 || fail "no splash sound without a window manager"
 expect_whole "$SOUND_MARK" "$sounds/26.WAV" "the splash sound"
 mark=$(wc -l <"$E2E_OUT/sound.log")
-sleep 1
+# Asked for again while it played, it would have been heard longer above. Asked for just before
+# its end, it would reach the sink within the bound the clicks below are held to (150 ms); the
+# check after entering the game, from the same mark, catches a later one.
+sleep 0.15
 [[ $(since "$mark" | grep -c '^onset') == 0 ]] || fail "the splash sound played again"
 
 # The arrow needs the pointer and a focused window without a window manager.
@@ -113,7 +116,8 @@ wait_exit 10
 "$server" stop "$XDG_RUNTIME_DIR"
 start_game "$E2E_RUNTIME_DIR/tollvane"
 wait_for_splash
-sleep 1
+# A message about the sound would come with the splash's sound, before the splash answers the
+# click that enters the game: the check after the deal, which needs that click, proves none came.
 [[ $(window_count) == 1 ]] || fail "a second window (a message?) came up without a server"
 focus "$SPLASH"
 enter_game

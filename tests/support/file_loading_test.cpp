@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "temp_folder.h"
@@ -112,6 +113,31 @@ TEST(FileLoading, UnreadablePathsGiveNothing) {
         EXPECT_EQ(ReadWholeFile(c.path), "");
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+}
+
+// The sound player's reader: a limit, and nothing made where nothing was.
+TEST(FileLoading, ReadUpToALimit) {
+    const TempFolder folder;
+    const std::size_t limit = 100000;  // more than one guess from the size
+    const std::string bytes = Bytes(limit);
+    const struct {
+        const char* name;
+        std::string path;
+        std::optional<std::string> read;
+    } cases[] = {
+        {"shorter", folder.Write("short.bin", bytes.substr(0, 1500)), bytes.substr(0, 1500)},
+        {"empty", folder.Write("empty.bin", ""), ""},
+        {"as long as the limit", folder.Write("limit.bin", bytes), bytes},
+        {"one byte longer", folder.Write("longer.bin", bytes + "x"), std::nullopt},
+        {"never ends, no size", "/dev/zero", std::nullopt},
+        {"missing", folder / "missing.bin", std::nullopt},
+        {"a folder", folder.path(), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(ReadFileUpTo(c.path, limit) == c.read);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing.bin"));
 }
 
 TEST(FileLoading, AReadOnlyFolderCannotTakeAMissingFile) {

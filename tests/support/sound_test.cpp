@@ -1,12 +1,18 @@
-// The WAV reader that stands between the game's sound bytes and the sound server. Playing
-// through a real server is tested in tests/audio.
-#include "support/wav.h"
-
+// The WAV reader that stands between the game's sound bytes and the sound server, and the
+// hand-off of requests to the player's thread. Playing through a real server is tested in
+// tests/audio.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "support/sound_handoff.h"
+#include "support/sound_watch.h"
+#include "support/wav.h"
 
 namespace tollvane {
 namespace {
@@ -154,6 +160,83 @@ TEST(WavReader, KnowsHowLongASoundLasts) {
         ReadWav(Riff(Fmt(Format(1, 1, 8000, 16)) + Data(std::string(16000, '\0'))));
     ASSERT_TRUE(wav.has_value());
     EXPECT_DOUBLE_EQ(wav->Seconds(), 1.0);
+}
+
+SoundRequest Request(const std::string& path) {
+    return SoundRequest{nullptr, path};
+}
+
+bool Woken(const SoundHandOff& handOff) {
+    pollfd wake{handOff.WakeFd(), POLLIN, 0};
+    return poll(&wake, 1, 0) == 1;
+}
+
+TEST(SoundHandOff, PassesOnlyTheLatestRequestOnceThePlayerRuns) {
+    SoundWatch watch(nullptr);
+    SoundHandOff handOff(watch);
+    EXPECT_TRUE(handOff.Submit(Request("a"))) << "the first request starts the player";
+    EXPECT_FALSE(handOff.Submit(Request("b")));
+    EXPECT_FALSE(Woken(handOff));
+    EXPECT_FALSE(handOff.Take().has_value()) << "taken before the player ran";
+    handOff.Started(true);
+    EXPECT_TRUE(Woken(handOff));
+    EXPECT_FALSE(handOff.Submit(Request("c")));
+    const std::optional<SoundRequest> taken = handOff.Take();
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(taken->path, "c");
+    EXPECT_EQ(taken->number, 3u);
+    EXPECT_FALSE(handOff.Take().has_value());
+}
+
+TEST(SoundHandOff, DropsEverythingWhenThePlayerCannotStart) {
+    SoundWatch watch(nullptr);
+    SoundHandOff handOff(watch);
+    handOff.Submit(Request("a"));
+    handOff.Started(false);
+    EXPECT_FALSE(watch.WaitUntilHandled());
+    EXPECT_FALSE(handOff.Submit(Request("b")));
+    EXPECT_FALSE(watch.WaitUntilHandled());
+    EXPECT_FALSE(handOff.Take().has_value());
+}
+
+// Once closing has begun no request reaches the player's thread, however far it had come: the
+// thread would otherwise connect to the server again while the player is being taken apart.
+TEST(SoundHandOff, NothingPassesOnceClosed) {
+    const struct {
+        const char* name;
+        std::function<void(SoundHandOff&)> before;  // then Close
+        std::function<void(SoundHandOff&)> after;
+    } rows[] = {
+        {"asked before the player ran", [](SoundHandOff& h) { h.Submit(Request("a")); },
+         [](SoundHandOff& h) { h.Started(true); }},
+        {"waiting to be taken",
+         [](SoundHandOff& h) {
+             h.Submit(Request("a"));
+             h.Started(true);
+             h.Submit(Request("b"));
+         },
+         [](SoundHandOff&) {}},
+        {"asked after closing",
+         [](SoundHandOff& h) {
+             h.Submit(Request("a"));
+             h.Started(true);
+             ASSERT_TRUE(h.Take().has_value());
+         },
+         [](SoundHandOff& h) { h.Submit(Request("b")); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SoundWatch watch(nullptr);
+        SoundHandOff handOff(watch);
+        row.before(handOff);
+        handOff.Close();
+        row.after(handOff);
+        const bool taken = handOff.Take().has_value();
+        EXPECT_FALSE(taken);
+        if (!taken) {  // a request taken would never be handled here
+            EXPECT_FALSE(watch.WaitUntilHandled()) << "the last request counts as dropped";
+        }
+    }
 }
 
 }  // namespace
