@@ -117,18 +117,18 @@ class ServerSoundPlayer::Impl {
         // A new sound stops the old one even when it cannot be played itself.
         stream_->Stop();
         std::optional<WavSound> wav;
-        pa_sample_spec spec{};
+        pa_sample_spec format{};
         if (bytes != nullptr && (wav = ReadWav(*bytes))) {
-            spec = SampleSpec(*wav);
+            format = SampleSpec(*wav);
         }
-        if (!wav || !pulse_.pa_sample_spec_valid(&spec)) {
+        if (!wav || !pulse_.pa_sample_spec_valid(&format)) {
             watch_.Handled(request.number, false);
             return;
         }
         const auto frameBytes = static_cast<std::size_t>(wav->BytesPerFrame());
         const std::size_t length =
             std::min(wav->samples.size(), kMaxSoundBytes / frameBytes * frameBytes);
-        stream_->Play({spec, std::move(bytes), wav->samples.substr(0, length), request.number,
+        stream_->Play({format, std::move(bytes), wav->samples.substr(0, length), request.number,
                        std::move(request.data), request.asked});
     }
 

@@ -66,7 +66,7 @@ void SoundStream::Drive() {
         case State::Opening:
             return;  // their state callbacks drive on
         case State::Ready:
-            if (SameSpec(spec_, wanted_->spec)) {
+            if (SameSpec(spec_, wanted_->format)) {
                 Write();
                 return;
             }
@@ -121,7 +121,7 @@ void SoundStream::ContextChanged() {
 }
 
 void SoundStream::OpenStream() {
-    spec_ = wanted_->spec;
+    spec_ = wanted_->format;
     pa_proplist* properties = Properties();
     pulse_.pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, "Card sounds");
     // The server's own default map knows at most six channels; this one, any number.

@@ -15,7 +15,7 @@ namespace tollvane {
 
 // A sound ready for the server.
 struct ServerSound {
-    pa_sample_spec spec;
+    pa_sample_spec format;
     std::shared_ptr<const std::string> bytes;  // the WAV image, kept while `samples` is used
     std::string_view samples;                  // inside `bytes`: what plays
     std::uint64_t number;                      // the request's
