@@ -66,7 +66,8 @@ DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$E2E_OUT/gno
 export DISPLAY
 XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
 export XAUTHORITY
-wait_until 30 timeout 5 xdpyinfo >/dev/null 2>&1 || fail "XWayland on $DISPLAY does not answer"
+# The shell starts XWayland on the first X client's call; beside a build that took over 30 s.
+wait_until 90 timeout 5 xdpyinfo >/dev/null 2>&1 || fail "XWayland on $DISPLAY does not answer"
 # A session starts in the overview, once the shell has finished starting.
 overview_closed() {
     timeout 10 gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell \

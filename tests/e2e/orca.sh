@@ -74,22 +74,25 @@ open_menu() {
     expect "$@"
     wait_until $STEP more_windows_than "$before" || fail "$1 opened no menu"
 }
-# Orca's record of the key presses it was told of since the mark, one key name a line.
-presses_told() {
+# keys_told PRESSED|RELEASED: the keys Orca was told of since the mark, one key name a line.
+keys_told() {
     tail -n +"$MARK" "$E2E_OUT/orca.log" | tr -d '\r' |
-        awk '/KEY_PRESSED_EVENT/ { on = 1 } on && /event_string=/ { print; on = 0 }' |
+        awk -v type="KEY_$1_EVENT" '$0 ~ type { on = 1 } on && /event_string=/ { print; on = 0 }' |
         sed 's/.*event_string=(\(.*\)).*/\1/'
 }
-told_of_press() { [[ $(presses_told | grep -cx -- "$1") -ge ${2:-1} ]]; }
+# told_of PRESSED|RELEASED KEY [COUNT]
+told_of() { [[ $(keys_told "$1" | grep -cx -- "$2") -ge ${3:-1} ]]; }
 # press KEY: a key as a player types it. Qt holds each key until the screen reader has answered
 # for it, and when an answer is late it lets every held key go at once, the Alt of a chord
-# after the menu its letter opened: so Alt goes down alone, the letter once Orca has Alt.
+# after the menu its letter opened: so Alt goes down alone, the letter once Orca has Alt. Qt
+# never frees a key it still holds when the game quits, so a chord ends once Orca has its keys.
 press() {
     case $1 in
     alt+*)
         xdotool keydown alt
-        wait_until $STEP told_of_press Alt_L || fail "Orca was not told of Alt"
+        wait_until $STEP told_of PRESSED Alt_L || fail "Orca was not told of Alt"
         xdotool key "${1#alt+}" keyup alt
+        wait_until $STEP told_of RELEASED Alt_L || fail "Orca was not told of Alt's release"
         ;;
     *) xdotool key "$1" ;;
     esac
@@ -184,7 +187,7 @@ xdotool keydown Return  # repeats begin after 660 ms, then every 40 ms
 wait_until $STEP heard "Well Done! You have won the game." || fail "no win window: $(said | tr '\n' '|')"
 # Held on until the game has passed two of its repeats to Orca with the win window up.
 mark
-wait_until $STEP told_of_press Return 2 || fail "no repeats of the held Enter reached the game"
+wait_until $STEP told_of PRESSED Return 2 || fail "no repeats of the held Enter reached the game"
 xdotool keyup Return
 win_window() { game_windows | grep -vx "$BOARD" | head -n 1 || true; }
 WIN=$(win_window)
@@ -197,6 +200,7 @@ expect "Return" "Tollvane frame" "Board"
 wait_until $STEP window_gone "$WIN" || fail "Enter did not close the win window"
 
 open_menu "alt+f" "File menu, Deal"
+wait_until $STEP told_of RELEASED f || fail "Orca was not told of the release of F"
 # Only the key's press: Qt hands every key to the screen reader and waits for its answer, and
 # the copy of a release still waiting when the game has quit on the press is never freed, which
 # LeakSanitizer reports against Qt in the sanitizer build.
