@@ -182,13 +182,17 @@ play space space space space space space space space space space space space \
     space Down Left space Up space space space space space space space space space space
 heard "Jack of Clubs onto the pile, Queen of Clubs free" ||
     fail "the deal was not played to its last card: $(said | tail -n 3 | tr '\n' '|')"
+# Five repeats a second after 660 ms: a held key's repeats, fewer of them than at the server's
+# 25 a second, which Qt and Orca on a loaded machine took longer to get through than a step's
+# bound.
+xset r rate 660 5
 mark
-xdotool keydown Return  # repeats begin after 660 ms, then every 40 ms
+xdotool keydown Return
 wait_until $STEP heard "Well Done! You have won the game." || fail "no win window: $(said | tr '\n' '|')"
-# Held on until the game has passed two of its repeats to Orca with the win window up.
+# Held on for two repeats with the win window up, as a player would hold it.
 mark
+xdotool sleep 1 keyup Return
 wait_until $STEP told_of PRESSED Return 2 || fail "no repeats of the held Enter reached the game"
-xdotool keyup Return
 win_window() { game_windows | grep -vx "$BOARD" | head -n 1 || true; }
 WIN=$(win_window)
 [[ -n $WIN ]] || fail "the held Enter closed the win window"
