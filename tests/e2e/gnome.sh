@@ -83,7 +83,10 @@ wait_until 30 overview_shown || fail "the session did not start in the overview"
 wait_until 30 overview_closed || fail "the overview does not close"
 # GNOME 48 may open it once more when its start-up ends: each input waits until it is closed.
 gshell_input() {
-    wait_until 30 overview_closed || fail "the overview does not close"
+    if overview_shown; then
+        note "the overview was open again before: $*"
+        wait_until 30 overview_closed || fail "the overview does not close"
+    fi
     gshell "$@"
 }
 

@@ -302,7 +302,6 @@ cursor_is_not() { [[ $(cursor_shape) != "$1" ]]; }
 # once it has handled the motion, so callers wait for the shape they expect.
 pointer_over() { xdotool mousemove --window "$1" "$2" "$3"; }
 
-
 # ocr FILE [tesseract options]: the text in a picture, whitespace folded to single spaces.
 ocr() {
     local file=$1
