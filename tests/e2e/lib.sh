@@ -21,6 +21,11 @@ export HOME="$E2E_TMP/home" XDG_CONFIG_HOME="$E2E_TMP/config" XDG_CACHE_HOME="$E
 export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Whatever this script starts inherits the mark; the reaper ends what is left of it should the
+# script be killed before its cleanup can (tests/e2e/reaper.sh).
+export TOLLVANE_E2E_MARK="$E2E_TMP"
+env -u TOLLVANE_E2E_MARK setsid -f "$E2E_SOURCE_DIR/tests/e2e/reaper.sh" "$$" \
+    "TOLLVANE_E2E_MARK=$E2E_TMP" "$E2E_TMP" </dev/null >/dev/null 2>&1
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM QT_FONT_DPI QT_SCALE_FACTOR
 
 APP_PID=
