@@ -86,16 +86,28 @@ told_of() { [[ $(keys_told "$1" | grep -cx -- "$2") -ge ${3:-1} ]]; }
 # for it, and when an answer is late it lets every held key go at once, the Alt of a chord
 # after the menu its letter opened: so Alt goes down alone, the letter once Orca has Alt. Qt
 # never frees a key it still holds when the game quits, so a chord ends once Orca has its keys.
+# With CLOSING set to a window, the key's release waits until that window is gone: Qt also never
+# frees a held key whose widget was deleted before the answer came, as the release of a key that
+# closed a dialog is.
+CLOSING=
 press() {
-    case $1 in
-    alt+*)
+    local key=${1#alt+}
+    [[ $1 == alt+* ]] && {
         xdotool keydown alt
         wait_until $STEP told_of PRESSED Alt_L || fail "Orca was not told of Alt"
-        xdotool key "${1#alt+}" keyup alt
+    }
+    if [[ -n $CLOSING ]]; then
+        xdotool keydown "$key"
+        wait_until $STEP window_gone "$CLOSING" || fail "$1 did not close its window"
+        xdotool keyup "$key"
+    else
+        xdotool key "$key"
+    fi
+    [[ $1 == alt+* ]] && {
+        xdotool keyup alt
         wait_until $STEP told_of RELEASED Alt_L || fail "Orca was not told of Alt's release"
-        ;;
-    *) xdotool key "$1" ;;
-    esac
+    }
+    return 0
 }
 # expect KEYS WORDS...: sends the keys and waits until Orca has said each of the words.
 expect() {
@@ -112,6 +124,13 @@ expect() {
     done
     printf '  %-22s %s\n' "${keys:-(start)}" "$(said | tr '\n' '|')"
 }
+# closing WINDOW KEY WORDS...: as expect, for a key that closes WINDOW.
+closing() {
+    CLOSING=$1
+    shift
+    expect "$@"
+    CLOSING=
+}
 
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 mark
@@ -119,7 +138,7 @@ start_game "$E2E_SCRIPTED_GAME"
 wait_for_splash
 expect "" "Start"
 # Once the board's focus is said, its activation is over and cannot close the menu opened next.
-expect "Return" "Tollvane frame" "Board"
+closing "$SPLASH" "Return" "Tollvane frame" "Board"
 BOARD=$(wait_for_window Tollvane)
 open_menu "alt+f" "File menu, Deal"
 expect "d" "Ace of Spades on the pile, 16 cards in the stock"
@@ -142,8 +161,7 @@ press_all() {
 press_all
 note "with the example open, every press on the board and its menus did nothing"
 # Once the board's focus is said, the board's activation can no longer close a menu opened next.
-expect "alt+F4" "Stock, 15 cards $BUTTON"
-wait_until $STEP window_gone "$EXAMPLE" || fail "Alt+F4 did not close the example"
+closing "$EXAMPLE" "alt+F4" "Stock, 15 cards $BUTTON"
 
 open_menu "alt+h" "Help menu, Rules"
 expect "a" "OK $BUTTON"
@@ -153,12 +171,13 @@ note "with the help window open, every press on the board and its menus did noth
 expect "Tab Tab Tab" "quillmark.example link"
 # No browser here: the link's failure message comes up.
 expect "space" "oops, unable to link you there"
+MESSAGE=$(game_windows | grep -vx -e "$BOARD" -e "$HELP" | head -n 1 || true)
+[[ -n $MESSAGE ]] || fail "the link's message is said but has no window"
 press_all
 press_all link
 note "with the link's message open, no press got through, not even the link's own"
-expect "Return" "quillmark.example link"
-expect "alt+F4" "Stock, 15 cards $BUTTON"
-wait_until $STEP window_gone "$HELP" || fail "Alt+F4 did not close the help window"
+closing "$MESSAGE" "Return" "quillmark.example link"
+closing "$HELP" "alt+F4" "Stock, 15 cards $BUTTON"
 
 # The whole deal by keys; the last card is played with a held Enter, whose repeats reach the
 # win window and must not close it.
@@ -200,14 +219,12 @@ WIN=$(win_window)
 press_all
 (($(window_count) == 2)) || fail "the held Enter closed the win window"
 note "the win window stayed through a held Enter; no press got past it"
-expect "Return" "Tollvane frame" "Board"
-wait_until $STEP window_gone "$WIN" || fail "Enter did not close the win window"
+closing "$WIN" "Return" "Tollvane frame" "Board"
 
 open_menu "alt+f" "File menu, Deal"
 wait_until $STEP told_of RELEASED f || fail "Orca was not told of the release of F"
-# Only the key's press: Qt hands every key to the screen reader and waits for its answer, and
-# the copy of a release still waiting when the game has quit on the press is never freed, which
-# LeakSanitizer reports against Qt in the sanitizer build.
+# The release only once the game has quit on the press: Qt never frees a key it still holds for
+# the screen reader at exit, which LeakSanitizer reports against Qt in the sanitizer build.
 xdotool keydown e
 wait_exit 10
 xdotool keyup e
