@@ -66,6 +66,8 @@ mark() { MARK=$(($(wc -l <"$E2E_OUT/orca.log") + 1)); }
 # extended pattern; a push button is a "push button" to Orca 43 and a "button" to Orca 48.
 heard() { said | grep -E -- "$1" >/dev/null; }
 readonly BUTTON="(push )?button"
+# The board's window: "Tollvane frame" to Orca 43, "Tollvane" to Orca 48.
+readonly FRAME="^Tollvane( frame)?\.?$"
 # open_menu KEYS WORDS: opens a menu and waits until its popup is there to take the next key, not
 # only named: the name is said as the menu is about to show.
 open_menu() {
@@ -138,7 +140,7 @@ start_game "$E2E_SCRIPTED_GAME"
 wait_for_splash
 expect "" "Start"
 # Once the board's focus is said, its activation is over and cannot close the menu opened next.
-closing "$SPLASH" "Return" "Tollvane frame" "Board"
+closing "$SPLASH" "Return" "$FRAME" "Board"
 BOARD=$(wait_for_window Tollvane)
 open_menu "alt+f" "File menu, Deal"
 expect "d" "Ace of Spades on the pile, 16 cards in the stock"
@@ -219,7 +221,7 @@ WIN=$(win_window)
 press_all
 (($(window_count) == 2)) || fail "the held Enter closed the win window"
 note "the win window stayed through a held Enter; no press got past it"
-closing "$WIN" "Return" "Tollvane frame" "Board"
+closing "$WIN" "Return" "$FRAME" "Board"
 
 open_menu "alt+f" "File menu, Deal"
 wait_until $STEP told_of RELEASED f || fail "Orca was not told of the release of F"
