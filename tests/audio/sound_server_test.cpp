@@ -49,22 +49,56 @@ std::atomic<std::size_t> largeBytes{0};
 }  // namespace
 }  // namespace tollvane
 
+// Every plain form of new and delete is replaced, so that each block is released by the form
+// that matches its allocation: under AddressSanitizer a form left to the runtime (the nothrow
+// new of GoogleTest's code, say) would hand its block to our delete, a reported mismatch.
 // Out of line: once gcc inlines them it sees new's blocks released with free and warns.
-[[gnu::noinline]] void* operator new(std::size_t size) {
+namespace {
+
+void* Allocate(std::size_t size) noexcept {
     if (size >= tollvane::kLargeBlock) {
         tollvane::largeBytes += size;
     }
-    if (void* block = std::malloc(size == 0 ? 1 : size)) {
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void* AllocateOrThrow(std::size_t size) {
+    if (void* block = Allocate(size)) {
         return block;
     }
     throw std::bad_alloc();
 }
 
+}  // namespace
+
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    return AllocateOrThrow(size);
+}
+[[gnu::noinline]] void* operator new[](std::size_t size) {
+    return AllocateOrThrow(size);
+}
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return Allocate(size);
+}
+[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return Allocate(size);
+}
 [[gnu::noinline]] void operator delete(void* block) noexcept {
     std::free(block);
 }
-
+[[gnu::noinline]] void operator delete[](void* block) noexcept {
+    std::free(block);
+}
 [[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+[[gnu::noinline]] void operator delete[](void* block, std::size_t) noexcept {
+    std::free(block);
+}
+[[gnu::noinline]] void operator delete(void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
+}
+[[gnu::noinline]] void operator delete[](void* block, const std::nothrow_t&) noexcept {
     std::free(block);
 }
 
