@@ -76,11 +76,11 @@ open_menu() {
     expect "$@"
     wait_until $STEP more_windows_than "$before" || fail "$1 opened no menu"
 }
-# keys_told PRESSED|RELEASED: the keys Orca was told of since the mark, one key name a line.
+# keys_told PRESSED|RELEASED: the keys Orca was told of since the mark, one key name a line, from
+# the line that opens its handling of each, which Orca 43 and 48 write alike.
 keys_told() {
     tail -n +"$MARK" "$E2E_OUT/orca.log" | tr -d '\r' |
-        awk -v type="KEY_$1_EVENT" '$0 ~ type { on = 1 } on && /event_string=/ { print; on = 0 }' |
-        sed 's/.*event_string=(\(.*\)).*/\1/'
+        sed -n "s/^vvvvv PROCESS ATSPI_KEY_$1_EVENT: '\(.*\)' ([0-9]*) vvvvv.*/\1/p"
 }
 # told_of PRESSED|RELEASED KEY [COUNT]
 told_of() { [[ $(keys_told "$1" | grep -cx -- "$2") -ge ${3:-1} ]]; }
