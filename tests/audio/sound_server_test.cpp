@@ -371,6 +371,40 @@ std::string Describe(const std::vector<SoundEvent>& events) {
     return out.str();
 }
 
+// The same sound goes on when asked for again within this time of the request that started it
+// (the player's rule); later it starts again.
+constexpr double kSameSoundAgainMs = 30;
+
+// A second request for the sound asked for first that came too late to go on, so that the
+// player rightly started it again: where in `all` that request is, how far apart the two were
+// asked (ms), and how much of the first start could have been heard before it (s).
+struct LateRepeat {
+    std::size_t index = 0;
+    double apart = 0;
+    double head = 0;
+};
+std::optional<LateRepeat> FindLateRepeat(const std::vector<SoundEvent>& all, std::size_t from) {
+    const auto first = std::find_if(all.begin() + static_cast<long>(from), all.end(),
+                                    [](const SoundEvent& e) { return e.kind == Kind::Asked; });
+    if (first == all.end()) {
+        return std::nullopt;
+    }
+    const auto second = Find(all, Kind::Asked, first + 1);
+    if (second == all.end() || Milliseconds(first->at, second->at) < kSameSoundAgainMs ||
+        std::any_of(second, all.end(), [&](const SoundEvent& e) {
+            return e.kind == Kind::GoesOn && e.number == second->number;
+        })) {
+        return std::nullopt;
+    }
+    const auto written = Find(all, Kind::Written, first);
+    const auto stopped = Find(all, Kind::Flushed, second);
+    const double head = written < second && stopped != all.end()
+                            ? Milliseconds(written->at, stopped->at) / 1000
+                            : 0;
+    return LateRepeat{static_cast<std::size_t>(second - all.begin()),
+                      Milliseconds(first->at, second->at), head};
+}
+
 // The player's part in playing one sound, from its own report (`events` from the request on,
 // `before` what came earlier): the sound's samples written whole in one write to a stream in
 // their own rate and uncorked with it; nothing stopped or corked before the server said it had
@@ -572,8 +606,18 @@ class SoundServer : public testing::TestWithParam<const char*> {
         const Span got = LoudSpan(recorder.NextSound(from), kRate, 32768.0);
         log_.WaitUntil(mark, CorkedAfterTheEnd);
         const std::vector<SoundEvent> all = log_.Events();
-        const std::vector<SoundEvent> before(all.begin(), all.begin() + static_cast<long>(mark));
-        const std::vector<SoundEvent> events(all.begin() + static_cast<long>(mark), all.end());
+        std::size_t judged = mark;
+        double head = 0;
+        if (const std::optional<LateRepeat> late = FindLateRepeat(all, mark)) {
+            std::printf(
+                "[ %s ] %s: asked again %.1f ms after the first request, too late to go on "
+                "(the test's thread was held up); the restart is judged\n",
+                GetParam(), what.c_str(), late->apart);
+            judged = late->index;
+            head = late->head;
+        }
+        const std::vector<SoundEvent> before(all.begin(), all.begin() + static_cast<long>(judged));
+        const std::vector<SoundEvent> events(all.begin() + static_cast<long>(judged), all.end());
         const auto written = Find(events, Kind::Written, events.begin());
         const auto drained = Find(events, Kind::Drained, written);
         std::printf(
@@ -586,10 +630,11 @@ class SoundServer : public testing::TestWithParam<const char*> {
         EXPECT_EQ(PlayerFault(before, events, sound->samples.size(), sound->rate), "")
             << "the player's fault";
         // Resampling (PipeWire runs at 48 kHz) blurs each end by a few frames.
+        // A restarted sound may follow what was heard of its first start.
         const bool whole = got.seconds >= expected.seconds - kOpening &&
-                           got.seconds <= expected.seconds + 0.006 &&
+                           got.seconds <= expected.seconds + head + 0.006 &&
                            got.energy >= expected.energyAfterOpening * 0.97 &&
-                           got.energy <= expected.energy * 1.03;
+                           (head > 0 || got.energy <= expected.energy * 1.03);
         if (whole) {
             return;
         }
