@@ -38,7 +38,8 @@ timeout 30 gsettings set org.gnome.desktop.interface enable-hot-corners false
 timeout 30 gsettings set org.gnome.desktop.interface enable-animations false
 
 socket=tollvane-gnome-$$
-gnome-shell --headless --wayland --wayland-display="$socket" \
+# Unsafe mode lets the test make input devices in the shell's seat (tests/e2e/gnome_shell.py).
+gnome-shell --headless --unsafe-mode --wayland --wayland-display="$socket" \
     --virtual-monitor "${GNOME_W}x${GNOME_H}" >"$E2E_OUT/gnome-shell.log" 2>&1 &
 shell_pid=$!
 background_pids+=("$shell_pid")
@@ -60,6 +61,7 @@ exit_hooks+=(stop_shell_and_buses)
 gdbus wait --session --timeout 90 org.gnome.Shell.Screenshot ||
     fail "GNOME Shell did not start within 90 s"
 note "GNOME Shell is up"
+gshell devices
 export WAYLAND_DISPLAY=$socket
 DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$E2E_OUT/gnome-shell.log")
 [[ -n $DISPLAY ]] || fail "GNOME Shell started no XWayland"

@@ -5,12 +5,14 @@
                        "window:N"; client-type 0 is Wayland, 1 is X11; focus 1 for the focused
                        one; GNOME Shell 43 tells no position)
     shot FILE          a screenshot of the whole screen through the shell's own interface
-    click X Y          a pointer click at screen position X, Y through the shell's remote desktop
-    key CHORD...       chords typed in turn, half a second apart, the same way; a chord is
+    devices            makes the pointer and keyboard that click and key use, in the shell's seat
+    click X Y          a pointer click at screen position X, Y
+    key CHORD...       chords typed in turn, half a second apart; a chord is
                        KEYSYM[+KEYSYM...], pressed in turn and released in reverse (Escape is
                        0xff1b; Alt+H is 0xffe9+0x68)
 
-The shell answers the first two only to the names its own tools own, so this client owns them.
+The shell answers the first two only to the names its own tools own, so this client owns them;
+the rest need the shell started with --unsafe-mode.
 Run with Debian's /usr/bin/python3 (python3-gi).
 """
 
@@ -53,53 +55,49 @@ def shot(path):
         sys.exit("the shell took no screenshot")
 
 
-DESKTOP = "org.gnome.Mutter.RemoteDesktop"
+def evaluate(code):
+    """Runs JavaScript in the shell, which answers only when started with --unsafe-mode."""
+    ok, result = call("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell", "Eval",
+                      GLib.Variant("(s)", (code,)), "(bs)")
+    if not ok:
+        sys.exit(f"the shell refused or failed: {result}")
+    return result
 
 
-def remote_session():
-    (session,) = call(DESKTOP, "/org/gnome/Mutter/RemoteDesktop", DESKTOP, "CreateSession",
-                      None, "(o)")
-    call(DESKTOP, session, DESKTOP + ".Session", "Start")
-    return lambda method, args=None: call(DESKTOP, session, DESKTOP + ".Session", method, args)
+# Input goes through virtual devices of the shell's own seat, which is what its remote desktop
+# uses too. They are made once, early: GNOME 48 loses the first events a device sends just after
+# it is made (a remote desktop session per input moved no pointer there).
+PREFIX = "const C = imports.gi.Clutter; const G = imports.gi.GLib; "
 
 
-def screen_size():
-    config = "org.gnome.Mutter.DisplayConfig"
-    state = call(config, "/org/gnome/Mutter/DisplayConfig", config, "GetCurrentState", None,
-                 "(ua((ssss)a(siiddada{sv})a{sv})a(iiduba(ssss)a{sv})a{sv})")
-    monitors = state[1]
-    for mode in monitors[0][1]:
-        if mode[6].get("is-current"):
-            return (mode[1], mode[2])
-    sys.exit("no current mode")
+def devices():
+    evaluate(PREFIX + "const seat = C.get_default_backend().get_default_seat(); "
+             "globalThis.tollvanePointer = seat.create_virtual_device(C.InputDeviceType.POINTER_DEVICE); "
+             "globalThis.tollvaneKeys = seat.create_virtual_device(C.InputDeviceType.KEYBOARD_DEVICE); "
+             "'made'")
 
 
 def key(chords):
-    # One session for all: a session's first keys after another one's are sometimes lost.
-    send = remote_session()
     for number, keysyms in enumerate(chords):
         if number > 0:
             time.sleep(0.5)
         for pressed, order in ((True, keysyms), (False, list(reversed(keysyms)))):
+            state = "PRESSED" if pressed else "RELEASED"
             for keysym in order:
                 # Each its own moment, as typed: modifiers first, then the key.
                 time.sleep(0.05)
-                send("NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym, pressed)))
-    send("Stop")
+                evaluate(PREFIX + f"tollvaneKeys.notify_keyval(G.get_monotonic_time(), {keysym}, "
+                         f"C.KeyState.{state}); 'sent'")
 
 
 def click(x, y):
-    send = remote_session()
-    # Without a screen-cast stream the pointer moves only by steps: first to the bottom-right
-    # corner, where it stops (the top-left one opens the overview), then to the spot.
-    (width, height) = screen_size()
-    send("NotifyPointerMotionRelative", GLib.Variant("(dd)", (10000, 10000)))
-    send("NotifyPointerMotionRelative", GLib.Variant("(dd)", (x - width + 1, y - height + 1)))
-    for pressed in (True, False):
+    evaluate(PREFIX + f"tollvanePointer.notify_absolute_motion(G.get_monotonic_time(), {x}, {y}); "
+             "'moved'")
+    for state in ("PRESSED", "RELEASED"):
         # The client hears of the pointer's arrival before the press, and a press is not a tap.
         time.sleep(0.1)
-        send("NotifyPointerButton", GLib.Variant("(ib)", (272, pressed)))  # the left button
-    send("Stop")
+        evaluate(PREFIX + "tollvanePointer.notify_button(G.get_monotonic_time(), "
+                 f"C.BUTTON_PRIMARY, C.ButtonState.{state}); 'sent'")
 
 
 if __name__ == "__main__":
@@ -108,6 +106,8 @@ if __name__ == "__main__":
         windows()
     elif command == "shot" and len(sys.argv) == 3:
         shot(sys.argv[2])
+    elif command == "devices" and len(sys.argv) == 2:
+        devices()
     elif command == "key" and len(sys.argv) >= 3:
         key([[int(k, 0) for k in chord.split("+")] for chord in sys.argv[2:]])
     elif command == "click" and len(sys.argv) == 4:
