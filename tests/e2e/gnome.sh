@@ -38,11 +38,20 @@ timeout 30 gsettings set org.gnome.desktop.interface enable-hot-corners false
 timeout 30 gsettings set org.gnome.desktop.interface enable-animations false
 
 socket=tollvane-gnome-$$
-# Unsafe mode lets the test make input devices in the shell's seat (tests/e2e/gnome_shell.py).
-gnome-shell --headless --unsafe-mode --wayland --wayland-display="$socket" \
-    --virtual-monitor "${GNOME_W}x${GNOME_H}" >"$E2E_OUT/gnome-shell.log" 2>&1 &
-shell_pid=$!
-background_pids+=("$shell_pid")
+# start_shell: GNOME Shell in the background, sets shell_pid. Unsafe mode lets the test make
+# input devices in the shell's seat (tests/e2e/gnome_shell.py). Should it crash, its core goes to
+# the test's output folder.
+start_shell() {
+    (
+        ulimit -c unlimited
+        cd "$E2E_OUT"
+        exec gnome-shell --headless --unsafe-mode --wayland --wayland-display="$socket" \
+            --virtual-monitor "${GNOME_W}x${GNOME_H}"
+    ) >"$E2E_OUT/gnome-shell.log" 2>&1 &
+    shell_pid=$!
+    background_pids+=("$shell_pid")
+}
+start_shell
 # The shell starts an accessibility bus through the session bus, and that one can outlive both:
 # at the end the shell goes first, then every bus left running with this test's runtime folder.
 stop_shell_and_buses() {
@@ -58,8 +67,27 @@ stop_shell_and_buses() {
 }
 exit_hooks+=(stop_shell_and_buses)
 # Start-up took up to 46 s on a loaded machine; the screenshot service comes up last.
-gdbus wait --session --timeout 90 org.gnome.Shell.Screenshot ||
-    fail "GNOME Shell did not start within 90 s"
+shell_up() { gdbus introspect --session -d org.gnome.Shell.Screenshot -o /org/gnome/Shell/Screenshot >/dev/null 2>&1; }
+shell_up_or_ended() { shell_up || ! alive "$shell_pid"; }
+wait_until 90 shell_up_or_ended || fail "GNOME Shell did not start within 90 s"
+if ! alive "$shell_pid"; then
+    # GNOME Shell 43 crashed once in its own start-up (SIGSEGV after its first log lines), before
+    # any window: a fault of the desktop, not of the game, which is said with its backtrace and
+    # met with one more start. A second crash fails.
+    status=0
+    wait "$shell_pid" || status=$?
+    ((status > 128)) || fail "GNOME Shell exited during its start with status $status"
+    mv "$E2E_OUT/gnome-shell.log" "$E2E_OUT/gnome-shell-crashed.log"
+    note "GNOME Shell was killed by signal $((status - 128)) during its start: started once more"
+    for core in "$E2E_OUT"/core*; do
+        [[ -f $core ]] || continue
+        command -v gdb >/dev/null && gdb -batch -ex bt "$(command -v gnome-shell)" "$core" 2>&1 |
+            grep '^#' | head -n 30 | sed 's/^/   /'
+        rm -f "$core"
+    done
+    start_shell
+    wait_until 90 shell_up || fail "GNOME Shell did not start within 90 s after a crash"
+fi
 note "GNOME Shell is up"
 gshell devices
 export WAYLAND_DISPLAY=$socket
