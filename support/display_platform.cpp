@@ -21,17 +21,28 @@ std::string Lower(std::string_view text) {
     return lower;
 }
 
-// "GNOME", "ubuntu:GNOME", "GNOME-Classic:GNOME", "gnome-xorg": one of the names is GNOME's.
-bool NamesGnome(std::string_view desktops) {
+// True when one of the ':'-separated names is NAME or starts with NAME followed by '-':
+// "ubuntu:GNOME", "GNOME-Classic:GNOME" and "gnome-xorg" all name GNOME.
+bool Names(std::string_view desktops, std::string_view name) {
     const std::string lower = Lower(desktops);
     std::string_view rest = lower;
     while (!rest.empty()) {
         const std::size_t end = std::min(rest.find(':'), rest.size());
-        const std::string_view name = rest.substr(0, end);
-        if (name == "gnome" || name.starts_with("gnome-")) {
+        const std::string_view one = rest.substr(0, end);
+        if (one == name ||
+            (one.starts_with(name) && one.size() > name.size() && one[name.size()] == '-')) {
             return true;
         }
         rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return false;
+}
+
+bool XWaylandFirst(const DisplayEnvironment& env) {
+    for (const std::string_view desktop : {"gnome", "kde"}) {
+        if (Names(env.currentDesktop, desktop) || Names(env.sessionDesktop, desktop)) {
+            return true;
+        }
     }
     return false;
 }
@@ -44,8 +55,7 @@ DisplayEnvironment CurrentDisplayEnvironment() {
 }
 
 std::string PreferredPlatform(const DisplayEnvironment& env) {
-    const bool gnome = NamesGnome(env.currentDesktop) || NamesGnome(env.sessionDesktop);
-    if (env.qtPlatform.empty() && Lower(env.sessionType) == "wayland" && gnome &&
+    if (env.qtPlatform.empty() && Lower(env.sessionType) == "wayland" && XWaylandFirst(env) &&
         !env.x11Display.empty()) {
         return "xcb;wayland";
     }

@@ -15,10 +15,12 @@ struct DisplayEnvironment {
 
 DisplayEnvironment CurrentDisplayEnvironment();
 
-// The Qt platform list to ask for, or empty to leave Qt its own choice. In a GNOME Wayland
-// session this is XWayland first: there GNOME draws the title bars and honours the centring,
-// neither of which it does for Qt's Wayland windows. Qt moves on to Wayland when XWayland does
-// not answer. Elsewhere the compositor draws the title bars itself and Wayland stays.
+// The Qt platform list to ask for, or empty to leave Qt its own choice. In a GNOME or Plasma
+// Wayland session this is XWayland first. GNOME draws the title bars and honours the centring
+// only for X11 windows; on Wayland no protocol lets a window refuse a minimise, and both
+// desktops would let the player minimise the help or win window away from the board it blocks,
+// where through XWayland they offer no minimise on it. Qt moves on to Wayland when XWayland does
+// not answer. Elsewhere Wayland stays.
 std::string PreferredPlatform(const DisplayEnvironment& env);
 
 }  // namespace tollvane

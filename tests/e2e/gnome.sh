@@ -8,7 +8,21 @@ source "$(dirname "$0")/lib.sh"
 require_tools gnome-shell dbus-daemon gdbus gsettings cmake
 shell_client=$E2E_SOURCE_DIR/tests/e2e/gnome_shell.py
 /usr/bin/python3 -c 'from gi.repository import Gio' 2>/dev/null || fail "python3-gi is missing"
-gshell() { timeout 40 /usr/bin/python3 "$shell_client" "$@" || fail "gnome_shell.py $* failed"; }
+# A call the shell leaves unanswered says where the shell's threads were.
+gshell() {
+    timeout 40 /usr/bin/python3 "$shell_client" "$@" && return
+    if [[ -n ${shell_pid:-} ]] && alive "$shell_pid" && command -v gdb >/dev/null; then
+        gdb -p "$shell_pid" -batch -ex 'thread apply all bt 25' >"$E2E_OUT/gnome-shell-stacks.log" 2>&1
+        local child
+        for child in $(pgrep -P "$shell_pid"); do
+            printf '\n== child %s (%s)\n' "$child" "$(cat "/proc/$child/comm")"
+            gdb -p "$child" -batch -ex 'thread apply all bt 40' 2>&1
+        done >>"$E2E_OUT/gnome-shell-stacks.log"
+        printf 'the shell, when the call failed (all threads: gnome-shell-stacks.log):\n' >&2
+        sed -n '/^Thread 1 /,/^$/p' "$E2E_OUT/gnome-shell-stacks.log" | head -n 26 | sed 's/^/   /' >&2
+    fi
+    fail "gnome_shell.py $* failed"
+}
 
 readonly GNOME_W=1280 GNOME_H=800
 
@@ -51,7 +65,44 @@ start_shell() {
     shell_pid=$!
     background_pids+=("$shell_pid")
 }
-start_shell
+# GNOME Shell 43 runs JavaScript in the child it forks to start the input method daemon, between
+# fork and exec; it does so because no systemd user session starts that daemon here. Now and then
+# the child hangs in the JavaScript engine, and the shell's main thread waits for it for good (a
+# fault of that shell's: later ones fork from C). A child still not exec'd after 5 s is ended,
+# with its stack kept and said at the end, so the shell goes on.
+watch_forked_children() {
+    local shell=$1 child exe seen
+    declare -A first_seen=()
+    exe=$(readlink "/proc/$shell/exe")
+    while alive "$shell"; do
+        for child in $(pgrep -P "$shell"); do
+            [[ $(readlink "/proc/$child/exe" 2>/dev/null) == "$exe" ]] || continue
+            seen=${first_seen[$child]:-$SECONDS}
+            first_seen[$child]=$seen
+            ((SECONDS - seen >= 5)) || continue
+            {
+                printf '== child %s of GNOME Shell, not exec'"'"'d after %s s\n' "$child" $((SECONDS - seen))
+                gdb -p "$child" -batch -ex 'bt 40' 2>&1
+            } >>"$E2E_OUT/gnome-shell-hung-children.log"
+            kill -KILL "$child" 2>/dev/null
+            unset "first_seen[$child]"
+        done
+        sleep 0.5
+    done
+}
+report_hung_children() {
+    [[ -s $E2E_OUT/gnome-shell-hung-children.log ]] || return 0
+    note "GNOME Shell's forked child hung before its exec $(grep -c '^== child' \
+        "$E2E_OUT/gnome-shell-hung-children.log") time(s), ended by the test:" \
+        "gnome-shell-hung-children.log"
+}
+start_shell_watched() {
+    start_shell
+    watch_forked_children "$shell_pid" &
+    background_pids+=($!)
+}
+exit_hooks+=(report_hung_children)
+start_shell_watched
 # The shell starts an accessibility bus through the session bus, and that one can outlive both:
 # at the end the shell goes first, then every bus left running with this test's runtime folder.
 stop_shell_and_buses() {
@@ -85,7 +136,7 @@ if ! alive "$shell_pid"; then
             grep '^#' | head -n 30 | sed 's/^/   /'
         rm -f "$core"
     done
-    start_shell
+    start_shell_watched
     wait_until 90 shell_up || fail "GNOME Shell did not start within 90 s after a crash"
 fi
 note "GNOME Shell is up"

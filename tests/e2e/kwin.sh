@@ -4,7 +4,8 @@
 # behaves alike) the help and win windows must not be minimisable; natively on Wayland, where
 # no protocol lets a client refuse it, the list must at least keep them transient for the board,
 # which KWin minimises and restores together with them. The game is driven from inside
-# (tests/reliability's playthrough driver), which holds with a window open.
+# (tests/reliability's playthrough driver), which holds with a window open. Last, the game as a
+# player starts it in a Plasma Wayland session must take XWayland.
 source "$(dirname "$0")/lib.sh"
 require_tools kwin_wayland dbus-daemon xprop
 /usr/bin/python3 -c 'from gi.repository import Gio' 2>/dev/null || fail "python3-gi is missing"
@@ -99,3 +100,10 @@ for moment in help:"Quillmark - Help":help applause:Tollvane:win; do
     release
 done
 note "through XWayland KWin offers no minimise on the help and win windows"
+
+# The game as a player starts it in a Plasma Wayland session takes XWayland, where the checks
+# above show KWin offering no minimise on its tool windows; natively it would offer one.
+start_game "$E2E_RUNTIME_DIR/tollvane" env DISPLAY="$x_display" WAYLAND_DISPLAY="$socket" \
+    XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE XDG_SESSION_DESKTOP=KDE
+DISPLAY=$x_display wait_for_window Welcome 30 >/dev/null
+note "in a Plasma Wayland session the game's splash is an XWayland window"

@@ -5,7 +5,7 @@
 namespace tollvane {
 namespace {
 
-TEST(DisplayPlatform, XWaylandFirstOnlyInAGnomeWaylandSessionTheUserLeftToUs) {
+TEST(DisplayPlatform, XWaylandFirstOnlyInAGnomeOrPlasmaWaylandSessionTheUserLeftToUs) {
     const struct {
         const char* name;
         DisplayEnvironment env;
@@ -39,10 +39,17 @@ TEST(DisplayPlatform, XWaylandFirstOnlyInAGnomeWaylandSessionTheUserLeftToUs) {
         {"GNOME on X11", {.sessionType = "x11", .currentDesktop = "GNOME", .x11Display = ":0"}, ""},
         {"Plasma on Wayland",
          {.sessionType = "wayland", .currentDesktop = "KDE", .x11Display = ":1"},
-         ""},
+         "xcb;wayland"},
+        {"only the session desktop says KDE",
+         {.sessionType = "wayland", .sessionDesktop = "KDE", .x11Display = ":1"},
+         "xcb;wayland"},
+        {"Plasma without XWayland", {.sessionType = "wayland", .currentDesktop = "KDE"}, ""},
         {"sway", {.sessionType = "wayland", .currentDesktop = "sway", .x11Display = ":0"}, ""},
         {"a desktop whose name only contains gnome",
          {.sessionType = "wayland", .currentDesktop = "notgnome", .x11Display = ":0"},
+         ""},
+        {"a desktop whose name only starts with kde",
+         {.sessionType = "wayland", .currentDesktop = "kdefork", .x11Display = ":0"},
          ""},
         {"no session type", {.currentDesktop = "GNOME", .x11Display = ":0"}, ""},
     };
