@@ -40,6 +40,16 @@ background_pids+=("$!")
 start_window_manager
 
 mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher" "$E2E_TMP/orca"
+# libatspi gives up on a call to the game after 800 ms (15 s after the game first shows) and
+# Orca drops what it was about to say. Beside a heavy job the game once took 2.2 s to focus its
+# first button, where it takes 26 ms alone: that measures the machine. This Orca waits 10 s per
+# call, so a phrase goes missing only when the game does not answer.
+cat >"$E2E_TMP/orca/orca-customizations.py" <<'PY'
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+Atspi.set_timeout(10000, 60000)
+PY
 printf '%s\n' 'AddModule "dummy" "sd_dummy" ""' 'DefaultModule dummy' \
     >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf"
 # Orca block-buffers a debug file: a pseudo-terminal passes each line on at once. Orca refuses to
@@ -57,6 +67,8 @@ wait_until 10 test -s "$E2E_TMP/orca.pid" || fail "Orca did not start"
 background_pids+=("$(cat "$E2E_TMP/orca.pid")")
 orca_ready() { grep -aq "SPEECH OUTPUT" "$E2E_OUT/orca.log" 2>/dev/null; }
 wait_until 30 orca_ready || fail "Orca did not start speaking"
+grep -aq 'orca-customizations.*succeeded' "$E2E_OUT/orca.log" ||
+    fail "Orca did not load the test's customizations (its calls' time limit)"
 note "Orca up"
 
 # What Orca has said since the mark, one phrase a line.
