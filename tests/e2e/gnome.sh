@@ -54,7 +54,7 @@ timeout 30 gsettings set org.gnome.desktop.interface enable-animations false
 socket=tollvane-gnome-$$
 # start_shell: GNOME Shell in the background, sets shell_pid. Unsafe mode lets the test make
 # input devices in the shell's seat (tests/e2e/gnome_shell.py). Should it crash, its core goes to
-# the test's output folder.
+# the test's output folder; a watcher ends a child of it that hangs before its exec (below).
 start_shell() {
     (
         ulimit -c unlimited
@@ -64,6 +64,8 @@ start_shell() {
     ) >"$E2E_OUT/gnome-shell.log" 2>&1 &
     shell_pid=$!
     background_pids+=("$shell_pid")
+    watch_forked_children "$shell_pid" &
+    background_pids+=($!)
 }
 # GNOME Shell 43 runs JavaScript in the child it forks to start the input method daemon, between
 # fork and exec; it does so because no systemd user session starts that daemon here. Now and then
@@ -96,13 +98,8 @@ report_hung_children() {
         "$E2E_OUT/gnome-shell-hung-children.log") time(s), ended by the test:" \
         "gnome-shell-hung-children.log"
 }
-start_shell_watched() {
-    start_shell
-    watch_forked_children "$shell_pid" &
-    background_pids+=($!)
-}
 exit_hooks+=(report_hung_children)
-start_shell_watched
+start_shell
 # The shell starts an accessibility bus through the session bus, and that one can outlive both:
 # at the end the shell goes first, then every bus left running with this test's runtime folder.
 stop_shell_and_buses() {
@@ -136,7 +133,7 @@ if ! alive "$shell_pid"; then
             grep '^#' | head -n 30 | sed 's/^/   /'
         rm -f "$core"
     done
-    start_shell_watched
+    start_shell
     wait_until 90 shell_up || fail "GNOME Shell did not start within 90 s after a crash"
 fi
 note "GNOME Shell is up"
