@@ -218,8 +218,11 @@ click_board_expect_front "$E2E_OUT/hold-applause.log" win
 release
 
 # A whole game: deal, moves, an undo, a win, both help texts, the example, Exit.
-# Its protocol log shows the example window's parent, which no hold reaches.
-WAYLAND_DEBUG=1 "$playthrough" --folder "$E2E_RUNTIME_DIR" --mode play >"$E2E_OUT/play.log" \
+# Its protocol log shows the example window's parent, which no hold reaches. In a sanitizer
+# build, whose leak check runs at this exit, each allocation's stack is unwound in full, which
+# lets the check name a block that Mesa's driver leaves (tests/e2e/lsan.supp).
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:fast_unwind_on_malloc=0} WAYLAND_DEBUG=1 \
+    "$playthrough" --folder "$E2E_RUNTIME_DIR" --mode play >"$E2E_OUT/play.log" \
     2>"$E2E_OUT/play-protocol.log" ||
     fail "the game could not be played on Wayland: $(cat "$E2E_OUT/play.log")" \
         "$(grep -v '^\[' "$E2E_OUT/play-protocol.log" | tail -n 20)"
