@@ -256,3 +256,28 @@ fi
 [[ $(front_window) == "$HELP" ]] || fail "the help window went behind the board"
 gshell shot "$E2E_OUT/help-after-board-click.png"
 note "help window in front after a click on the board at $spot_x,$spot_y; $focus_note"
+
+# GNOME 48's title bars take their buttons from the toolkit's layout, which can put a minimise
+# button on the help window whatever the window allows. The shell refuses, as it should; should
+# it minimise the window all the same, the help window must come back in front when the board is
+# activated (GNOME gives the board the focus, or the player clicks it).
+read -r minimised can_minimise < <(gshell minimize "Quillmark - Help")
+hidden() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
+help_in_front() { ! hidden "$HELP" && [[ $(front_window) == "$HELP" ]]; }
+help_state() {
+    echo "$(xprop -id "$HELP" _NET_WM_STATE), the front window" \
+        "$(xdotool getwindowname "$(front_window)")"
+}
+if [[ $minimised == false ]]; then
+    [[ $can_minimise == false ]] || fail "the shell allows a minimise of the help window but did none"
+    help_in_front || fail "the shell refused a minimise of the help window, which is now $(help_state)"
+    note "the shell refuses to minimise the help window, which stays in front"
+else
+    if hidden "$HELP"; then back_note="still minimised before the click"; else back_note="back at once"; fi
+    gshell_input click "$spot_x" "$spot_y"
+    wait_until 10 help_in_front ||
+        fail "after a minimise and a click on the board the help window is $(help_state)"
+    gshell shot "$E2E_OUT/help-back-after-minimise.png"
+    note "minimised by the shell (which allows it: $can_minimise), the help window is in front" \
+        "again after a click on the board ($back_note)"
+fi

@@ -7,6 +7,8 @@
     shot FILE          a screenshot of the whole screen through the shell's own interface
     devices            makes the pointer and keyboard that click and key use, in the shell's seat
     click X Y          a pointer click at screen position X, Y
+    minimize TITLE     minimises the window titled TITLE as its title bar's button would;
+                       prints whether it is minimised and whether the shell allows it
     key CHORD...       chords typed in turn, half a second apart; a chord is
                        KEYSYM[+KEYSYM...], pressed in turn and released in reverse (Escape is
                        0xff1b; Alt+H is 0xffe9+0x68)
@@ -16,6 +18,7 @@ the rest need the shell started with --unsafe-mode.
 Run with Debian's /usr/bin/python3 (python3-gi).
 """
 
+import json
 import sys
 import time
 
@@ -100,6 +103,17 @@ def click(x, y):
                  f"C.BUTTON_PRIMARY, C.ButtonState.{state}); 'sent'")
 
 
+def minimize(title):
+    """Prints "minimized can-minimize" (true or false each) for the window right after the call."""
+    # The call the shell makes for a title bar's minimise button. Its answer is the window's
+    # state right after it, before the game can answer.
+    print(json.loads(evaluate(
+        "const w = global.get_window_actors().map(a => a.meta_window)"
+        f".find(w => w.get_title() === {json.dumps(title)}); "
+        "if (!w) throw new Error('no such window'); "
+        "w.minimize(); `${w.minimized} ${w.can_minimize()}`")))
+
+
 if __name__ == "__main__":
     command = sys.argv[1] if len(sys.argv) > 1 else ""
     if command == "windows":
@@ -112,5 +126,7 @@ if __name__ == "__main__":
         key([[int(k, 0) for k in chord.split("+")] for chord in sys.argv[2:]])
     elif command == "click" and len(sys.argv) == 4:
         click(float(sys.argv[2]), float(sys.argv[3]))
+    elif command == "minimize" and len(sys.argv) == 3:
+        minimize(sys.argv[2])
     else:
         sys.exit(__doc__)
