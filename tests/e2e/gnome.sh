@@ -272,6 +272,17 @@ if [[ $minimised == false ]]; then
     [[ $can_minimise == false ]] || fail "the shell allows a minimise of the help window but did none"
     help_in_front || fail "the shell refused a minimise of the help window, which is now $(help_state)"
     note "the shell refuses to minimise the help window, which stays in front"
+    # A player's click on the button, where GNOME 48 draws it (right of the title, left of close;
+    # GNOME 43 has title bar there): it must not minimise the window either. A minimise would come
+    # within the shell's answer to the next call, or soon after.
+    frame_of "$HELP"
+    button_x=$((FX + FW - 50)) button_y=$((FY + FRAME_TOP / 2))
+    gshell_input click "$button_x" "$button_y"
+    sleep 1
+    gshell shot "$E2E_OUT/help-after-minimise-button.png"
+    help_in_front || fail "a click on the help window's minimise button left it $(help_state)"
+    note "a click at $button_x,$button_y, where GNOME 48 draws a minimise button, leaves the help" \
+        "window in front"
 else
     if hidden "$HELP"; then back_note="still minimised before the click"; else back_note="back at once"; fi
     gshell_input click "$spot_x" "$spot_y"

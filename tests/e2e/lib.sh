@@ -184,7 +184,7 @@ start_sound_server() {
     exit_hooks+=("'$server' stop '$XDG_RUNTIME_DIR'")
     "$E2E_BUILD_DIR/bin/tollvane_sink_probe" --device t.monitor >"$E2E_OUT/sound.log" 2>&1 &
     background_pids+=($!)
-    wait_until 10 grep -q '^ready' "$E2E_OUT/sound.log" || fail "the sink probe did not start"
+    wait_until 10 grep -qs '^ready' "$E2E_OUT/sound.log" || fail "the sink probe did not start"
     touch "$E2E_TMP/sound-server"
 }
 
