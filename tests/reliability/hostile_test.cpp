@@ -615,17 +615,18 @@ TEST(Hammering, HundredsOfClicksDuringAndBetweenDealsLeaveAPlayableGame) {
     EXPECT_EQ(Field(report, "wins"), 1) << report;
 }
 
-// The deals take their pauses without waiting, so the thousand take seconds. Under the
-// sanitizers resident memory means nothing (freed memory is held back), so there the run is for
-// the leak and undefined-behaviour reports, which fail the driver's exit.
+// The deals take their pauses without waiting, so the thousand take seconds. A game that kept
+// half a kilobyte per deal ends 11% up. Under the sanitizers the heap is theirs, not the C
+// library's, so there the run is for the leak and undefined-behaviour reports, which fail the
+// driver's exit.
 TEST(LongRun, AThousandDealsKeepMemoryFlat) {
     ProgramCopy copy;
     const std::string report = Playthrough(copy, "deals:1000", {}, 900s);
     EXPECT_EQ(Field(report, "deals"), 1000) << report;
     if (!kSanitized) {
-        const long after10 = Field(report, "rss_after_10");
+        const long after10 = Field(report, "heap_after_10");
         ASSERT_GT(after10, 0) << report;
-        EXPECT_LE(Field(report, "rss_at_end"), after10 + after10 / 20) << report;
+        EXPECT_LE(Field(report, "heap_at_end"), after10 + after10 / 20) << report;
     }
 }
 

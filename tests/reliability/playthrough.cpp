@@ -13,6 +13,8 @@
 //   hold:MOMENT   go to MOMENT (splash, deal-pause, applause, help), print "holding MOMENT" and
 //                 wait there for a signal; exit 3 when none comes
 
+#include <malloc.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -27,7 +29,6 @@
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -56,15 +57,12 @@ void Require(bool condition, const std::string& what) {
     }
 }
 
-long ResidentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-        }
-    }
-    return -1;
+// What the program holds on the heap. Resident memory would also count library pages first
+// touched late and the arenas of threads that start late, which is the machine's doing: on a
+// loaded machine it rose 5.5% over a thousand deals while the heap stayed flat.
+long HeapKilobytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
 }
 
 // Counts every message box that comes up and answers it, so that none blocks the run.
@@ -152,10 +150,10 @@ class Driver {
     void Report(const MessageWatch& messages) const {
         std::printf(
             "playthrough: mode=%s deals=%d moves=%d undos=%d stock=%d wins=%d clicks=%d "
-            "rules_chars=%lld about_chars=%lld deal_sound_bytes=%zu rss_after_10=%ld "
-            "rss_at_end=%ld messages=%zu\n",
+            "rules_chars=%lld about_chars=%lld deal_sound_bytes=%zu heap_after_10=%ld "
+            "heap_at_end=%ld messages=%zu\n",
             mode_.c_str(), deals_, moves_, undos_, stock_, wins_, clicks_, rulesChars_, aboutChars_,
-            board_ ? DealSoundBytes() : dealSoundBytes_, rss10_, rssEnd_, messages.texts.size());
+            board_ ? DealSoundBytes() : dealSoundBytes_, heap10_, heapEnd_, messages.texts.size());
         for (const std::string& text : messages.texts) {
             std::printf("message: %s\n", text.c_str());
         }
@@ -431,10 +429,10 @@ class Driver {
             ++stock_;
             QApplication::processEvents();
             if (i == 10) {
-                rss10_ = ResidentKilobytes();
+                heap10_ = HeapKilobytes();
             }
         }
-        rssEnd_ = ResidentKilobytes();
+        heapEnd_ = HeapKilobytes();
         CheckState("after the deals");
     }
 
@@ -492,8 +490,8 @@ class Driver {
     int clicks_ = 0;
     long long rulesChars_ = -1;
     long long aboutChars_ = -1;
-    long rss10_ = -1;
-    long rssEnd_ = -1;
+    long heap10_ = -1;
+    long heapEnd_ = -1;
     bool exitByMenu_ = false;
     std::size_t dealSoundBytes_ = 0;  // kept for the report once the board is gone
 };
