@@ -106,8 +106,13 @@ wait_until 5 sound_over || fail "the deal's sound never ended"
 mark=$(heard_mark)
 for turn in $(seq 1 16); do
     before=$(pile_picture)
+    turn_mark=$(heard_mark)
     click "$BOARD" "$stock_x" "$stock_y"
     wait_until 5 pile_differs_from "$before" || fail "stock click $turn turned no card"
+    # One voice: the next card's sound cuts this one, also before any of it is out, which on a
+    # loaded machine can take longer than the card takes to show. So each is heard out first.
+    wait_until 5 heard_something_since "$turn_mark" || fail "stock click $turn played no sound"
+    wait_until 5 sound_over || fail "the sound of stock click $turn never ended"
     if ((turn == 15)); then
         [[ $(what_is stock-15 "$STOCK_POINT") == other ]] || fail "the stock went after 15 cards"
     fi
