@@ -38,8 +38,8 @@ start)
             3>"$dir/bus" 4>>"$dir/pids" 2>>"$dir/server.log" || exit 77
         export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/bus")
         # Its graph's nodes at debug level: each cycle the graph did not finish in time is logged
-        # ("graph not finished"), which the tests read to tell a starved server from a player
-        # that lost samples.
+        # ("graph not finished"; "graph xrun" from PipeWire 1.0 on), which the tests read to tell
+        # a starved server from a player that lost samples.
         PIPEWIRE_DEBUG=2,pw.node:4 spawn pipewire
         for ((i = 0; i < 200; i++)); do [[ -S $dir/pipewire-0 ]] && break; sleep 0.05; done
         spawn wireplumber

@@ -549,7 +549,11 @@ class SoundServer : public testing::TestWithParam<const char*> {
         std::ifstream log(runtime_ + "/server.log");
         int xruns = 0;
         for (std::string line; std::getline(log, line);) {
-            xruns += line.find("graph not finished") != std::string::npos ? 1 : 0;
+            // PipeWire 0.3 (Debian 12) says "graph not finished", 1.x (Debian 13) "graph xrun".
+            if (line.find("graph not finished") != std::string::npos ||
+                line.find("graph xrun") != std::string::npos) {
+                ++xruns;
+            }
         }
         return xruns;
     }
