@@ -261,7 +261,9 @@ note "help window in front after a click on the board at $spot_x,$spot_y; $focus
 # button on the help window whatever the window allows. The shell refuses, as it should; should
 # it minimise the window all the same, the help window must come back in front when the board is
 # activated (GNOME gives the board the focus, or the player clicks it).
-read -r minimised can_minimise < <(gshell minimize "Quillmark - Help")
+answer=$(gshell minimize "Quillmark - Help") || fail "the shell could not be asked to minimise"
+read -r minimised can_minimise <<<"$answer"
+[[ $minimised == true || $minimised == false ]] || fail "the shell answered \"$answer\" to a minimise"
 hidden() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
 help_in_front() { ! hidden "$HELP" && [[ $(front_window) == "$HELP" ]]; }
 help_state() {
