@@ -103,11 +103,20 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ClickLabel::keyPressEvent(QKeyEvent* event) {
+    keyClick_.Press(*event, this);
     if (!clickByKeys || !IsClickKey(event->key())) {
         QLabel::keyPressEvent(event);
         return;
     }
-    if (Unmodified(*event) && !event->isAutoRepeat() && onClick) {
+    event->accept();
+}
+
+void ClickLabel::keyReleaseEvent(QKeyEvent* event) {
+    if (!clickByKeys || !IsClickKey(event->key())) {
+        QLabel::keyReleaseEvent(event);
+        return;
+    }
+    if (keyClick_.Release(*event, this) && onClick) {
         onClick();
     }
     event->accept();

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <functional>
 
+#include "widgets/keys.h"
+
 namespace tollvane {
 
 // Whether a modal window other than `widget`'s own (or one it opened) has the program: input
@@ -25,17 +27,19 @@ class ClickLabel : public QLabel {
     // label, or one that a modal window blocks, does nothing.
     void Press();
     QAccessible::Role accessibleRole = QAccessible::Button;
-    // Whether Space and Enter (without modifiers, not repeated) click it while it has the focus;
-    // off where the window handles the keys itself.
+    // Whether Space and Enter (without modifiers, not repeated) click it on their release while
+    // it has the focus; off where the window handles the keys itself.
     bool clickByKeys = false;
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
   private:
     bool pressed_ = false;
+    KeyClick keyClick_;
 };
 
 }  // namespace tollvane

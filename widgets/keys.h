@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
 
 namespace tollvane {
 
@@ -13,5 +15,39 @@ inline bool IsClickKey(int key) {
 inline bool Unmodified(const QKeyEvent& event) {
     return (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
+
+// A click by key where the click closes a window: it comes on the key's release, as a button's
+// Space does, once its press came to the same widget alone and not repeated. A key held down
+// from before, or one whose press went elsewhere, clicks nothing.
+// On the press the window would change under a screen reader still handling that press: Orca
+// then takes the newly focused control as already said and never names it.
+class KeyClick {
+  public:
+    // Every key's press: a click key arms the click on `target`, any other key disarms it. The
+    // armed key's own repeats, while it is held, leave it armed.
+    void Press(const QKeyEvent& event, QWidget* target) {
+        if (event.isAutoRepeat() && key_ != 0 && event.key() == key_) {
+            return;
+        }
+        const bool arms = IsClickKey(event.key()) && Unmodified(event) && !event.isAutoRepeat();
+        key_ = arms ? event.key() : 0;
+        target_ = arms ? target : nullptr;
+    }
+
+    // Whether this release completes the click on `target`.
+    bool Release(const QKeyEvent& event, const QWidget* target) {
+        if (event.isAutoRepeat() || key_ == 0 || event.key() != key_) {
+            return false;
+        }
+        const bool clicks = target_ != nullptr && target_ == target;
+        key_ = 0;
+        target_ = nullptr;
+        return clicks;
+    }
+
+  private:
+    int key_ = 0;
+    QPointer<QWidget> target_;
+};
 
 }  // namespace tollvane

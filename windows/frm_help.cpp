@@ -77,18 +77,24 @@ class FrmHelp final : public ToolDialog {
     }
 
   protected:
+    // The keys that click press the focused button on their release (the button takes Space
+    // itself first), and nothing elsewhere.
     void keyPressEvent(QKeyEvent* event) override {
-        // The keys that click press the focused button (which takes Space itself first), and
-        // nothing elsewhere.
+        keyClick_.Press(*event, focusWidget());
         if (IsClickKey(event->key()) && Unmodified(*event)) {
-            auto* button = qobject_cast<QPushButton*>(focusWidget());
-            if (button != nullptr && !event->isAutoRepeat()) {
-                button->click();
-            }
             event->accept();
             return;
         }
         ToolDialog::keyPressEvent(event);
+    }
+
+    void keyReleaseEvent(QKeyEvent* event) override {
+        if (keyClick_.Release(*event, focusWidget())) {
+            if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+                button->click();
+            }
+        }
+        ToolDialog::keyReleaseEvent(event);
     }
 
   private:
@@ -200,6 +206,7 @@ class FrmHelp final : public ToolDialog {
     QPushButton* btn_help0_ = nullptr;
     QPushButton* btn_help5_ = nullptr;
     QPushButton* btn_help4_ = nullptr;
+    KeyClick keyClick_;
 };
 
 }  // namespace

@@ -77,10 +77,12 @@ class FrmSplash final : public QWidget {
     }
 
     // Without a mouse the arrow cannot be clicked: Enter or Space alone does what the click
-    // does; with a modifier held they are some other command, not this one, and a key held
-    // down from before the splash showed presses nothing.
-    void keyPressEvent(QKeyEvent* event) override {
-        if (IsClickKey(event->key()) && Unmodified(*event) && !event->isAutoRepeat()) {
+    // does, on its release; with a modifier held they are some other command, not this one, and
+    // a key held down from before the splash showed presses nothing.
+    void keyPressEvent(QKeyEvent* event) override { keyClick_.Press(*event, this); }
+
+    void keyReleaseEvent(QKeyEvent* event) override {
+        if (keyClick_.Release(*event, this)) {
             Image1_DragDrop();
         }
     }
@@ -108,6 +110,7 @@ class FrmSplash final : public QWidget {
     QPixmap picture_;
     QPointer<QWidget> board_;
     bool enteringGame_ = false;
+    KeyClick keyClick_;
 };
 
 }  // namespace

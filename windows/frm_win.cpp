@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "support/window_fitting.h"
+#include "widgets/keys.h"
 #include "widgets/message_box.h"
 #include "windows/window_common.h"
 #include "windows/windows.h"
@@ -48,6 +49,12 @@ class FrmWin final : public ToolDialog {
             if (event->type() == QEvent::KeyRelease) {
                 key.held = key.held || !key.pressedHere;
                 key.upSince.start();
+                if (IsEnter(*keyEvent)) {
+                    if (keyClick_.Release(*keyEvent, btn_OK_)) {
+                        btn_OK_->click();
+                    }
+                    return true;
+                }
                 return false;
             }
             if (key.held && key.upSince.isValid() && key.upSince.elapsed() >= kUpLongEnough) {
@@ -58,6 +65,11 @@ class FrmWin final : public ToolDialog {
                 return true;
             }
             key.pressedHere = true;
+            keyClick_.Press(*keyEvent, btn_OK_);
+            // Enter clicks on its release, as Space does on the button itself.
+            if (IsEnter(*keyEvent)) {
+                return true;
+            }
         }
         return ToolDialog::eventFilter(watched, event);
     }
@@ -77,6 +89,10 @@ class FrmWin final : public ToolDialog {
 
     void btn_OK_Click() { accept(); }
 
+    static bool IsEnter(const QKeyEvent& event) {
+        return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    }
+
     struct HeldKey {
         bool pressedHere = false;
         bool held = false;
@@ -87,6 +103,7 @@ class FrmWin final : public ToolDialog {
 
     const WindowServices services_;
     std::map<int, HeldKey> keys_;
+    KeyClick keyClick_;
     QPushButton* btn_OK_ = nullptr;
     QPixmap picture_;
 };

@@ -102,8 +102,10 @@ told_of() { [[ $(keys_told "$1" | grep -cx -- "$2") -ge ${3:-1} ]]; }
 # never frees a key it still holds when the game quits, so a chord ends once Orca has its keys.
 # With CLOSING set to a window, the key's release waits until that window is gone: Qt also never
 # frees a held key whose widget was deleted before the answer came, as the release of a key that
-# closed a dialog is.
+# closed a dialog is. With HOLDING set, the key comes up once Orca has its press, as a player's
+# key stays down for a moment: the game's own windows close on the release.
 CLOSING=
+HOLDING=
 press() {
     local key=${1#alt+}
     [[ $1 == alt+* ]] && {
@@ -113,6 +115,10 @@ press() {
     if [[ -n $CLOSING ]]; then
         xdotool keydown "$key"
         wait_until $STEP window_gone "$CLOSING" || fail "$1 did not close its window"
+        xdotool keyup "$key"
+    elif [[ -n $HOLDING ]]; then
+        xdotool keydown "$key"
+        wait_until $STEP told_of PRESSED "$key" || fail "Orca was not told of $1"
         xdotool keyup "$key"
     else
         xdotool key "$key"
@@ -138,12 +144,18 @@ expect() {
     done
     printf '  %-22s %s\n' "${keys:-(start)}" "$(said | tr '\n' '|')"
 }
-# closing WINDOW KEY WORDS...: as expect, for a key that closes WINDOW.
+# closing WINDOW KEY WORDS...: as expect, for a key that closes WINDOW on its press.
 closing() {
     CLOSING=$1
     shift
     expect "$@"
     CLOSING=
+}
+# holding KEY WORDS...: as expect, for a key that acts on its release.
+holding() {
+    HOLDING=1
+    expect "$@"
+    HOLDING=
 }
 
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
@@ -152,7 +164,7 @@ start_game "$E2E_SCRIPTED_GAME"
 wait_for_splash
 expect "" "Start"
 # Once the board's focus is said, its activation is over and cannot close the menu opened next.
-closing "$SPLASH" "Return" "$FRAME" "Board"
+holding "Return" "$FRAME" "Board"
 BOARD=$(wait_for_window Tollvane)
 open_menu "alt+f" "File menu, Deal"
 expect "d" "Ace of Spades on the pile, 16 cards in the stock"
@@ -233,7 +245,7 @@ WIN=$(win_window)
 press_all
 (($(window_count) == 2)) || fail "the held Enter closed the win window"
 note "the win window stayed through a held Enter; no press got past it"
-closing "$WIN" "Return" "$FRAME" "Board"
+holding "Return" "$FRAME" "Board"
 
 open_menu "alt+f" "File menu, Deal"
 wait_until $STEP told_of RELEASED f || fail "Orca was not told of the release of F"

@@ -219,6 +219,15 @@ TEST_F(Help, NoButtonIsTheDefaultAndEnterInTheTextKeepsTheView) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         ExpectView(window, false);
         noDefault("after Enter on a button");
+        // It presses on its release, and only the button its press came to.
+        Find<QPushButton>(window, "btn_help4")->setFocus();
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(window->isVisible()) << "OK closed on the press";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), Find<QPushButton>(window, "btn_help5"));
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+        ExpectView(window, false);
+        EXPECT_TRUE(window->isVisible());
         Find<QPushButton>(window, "btn_help4")->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
         EXPECT_FALSE(window->isVisible()) << "Enter on OK closes";

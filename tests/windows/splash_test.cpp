@@ -130,12 +130,20 @@ TEST_F(Splash, AssistiveTechnologySeesTheArrowAsAStartButton) {
     EXPECT_TRUE(splash.isNull() || !splash->isVisible());
 }
 
+// How a key reaches the splash.
+enum class Stroke {
+    Click,         // pressed and released
+    HeldDown,      // pressed, not yet released
+    RepeatThenUp,  // a repeat and the release of a key held down since before the splash
+    UpOnly,        // the release of a key pressed before the splash
+};
+
 struct KeyCase {
     const char* name;
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
     bool entersGame;
-    bool repeated = false;  // an auto-repeat of a key held down since before the splash
+    Stroke stroke = Stroke::Click;
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) {
@@ -144,15 +152,29 @@ void PrintTo(const KeyCase& c, std::ostream* os) {
 
 class SplashKey : public Splash, public ::testing::WithParamInterface<KeyCase> {};
 
-// The arrow holds the focus, so a screen reader names it; Enter or Space alone presses it.
+// The arrow holds the focus, so a screen reader names it; Enter or Space alone presses it, on
+// the key's release.
 TEST_P(SplashKey, EntersTheGameOnlyOnEnterOrSpaceAlone) {
     const KeyCase& c = GetParam();
     EXPECT_TRUE(image->hasFocus());
-    if (c.repeated) {
-        QKeyEvent repeat(QEvent::KeyPress, c.key, c.modifiers, QString(), true);
-        QApplication::sendEvent(QApplication::focusWidget(), &repeat);
-    } else {
-        QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+    const auto send = [&](QEvent::Type type, bool repeat) {
+        QKeyEvent event(type, c.key, c.modifiers, QString(), repeat);
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+    };
+    switch (c.stroke) {
+        case Stroke::Click:
+            QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+            break;
+        case Stroke::HeldDown:
+            QTest::keyPress(QApplication::focusWidget(), c.key, c.modifiers);
+            break;
+        case Stroke::RepeatThenUp:
+            send(QEvent::KeyPress, true);
+            send(QEvent::KeyRelease, false);
+            break;
+        case Stroke::UpOnly:
+            send(QEvent::KeyRelease, false);
+            break;
     }
     Settle();
     EXPECT_EQ(splash.isNull(), c.entersGame);
@@ -161,16 +183,19 @@ TEST_P(SplashKey, EntersTheGameOnlyOnEnterOrSpaceAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, SplashKey,
-    ::testing::Values(KeyCase{"Return", Qt::Key_Return, Qt::NoModifier, true},
-                      KeyCase{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, true},
-                      KeyCase{"Space", Qt::Key_Space, Qt::NoModifier, true},
-                      KeyCase{"CtrlSpace", Qt::Key_Space, Qt::ControlModifier, false},
-                      KeyCase{"AltReturn", Qt::Key_Return, Qt::AltModifier, false},
-                      KeyCase{"ShiftSpace", Qt::Key_Space, Qt::ShiftModifier, false},
-                      KeyCase{"Tab", Qt::Key_Tab, Qt::NoModifier, false},
-                      KeyCase{"LetterS", Qt::Key_S, Qt::NoModifier, false},
-                      KeyCase{"RepeatedReturn", Qt::Key_Return, Qt::NoModifier, false, true},
-                      KeyCase{"RepeatedSpace", Qt::Key_Space, Qt::NoModifier, false, true}),
+    ::testing::Values(
+        KeyCase{"Return", Qt::Key_Return, Qt::NoModifier, true},
+        KeyCase{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, true},
+        KeyCase{"Space", Qt::Key_Space, Qt::NoModifier, true},
+        KeyCase{"CtrlSpace", Qt::Key_Space, Qt::ControlModifier, false},
+        KeyCase{"AltReturn", Qt::Key_Return, Qt::AltModifier, false},
+        KeyCase{"ShiftSpace", Qt::Key_Space, Qt::ShiftModifier, false},
+        KeyCase{"Tab", Qt::Key_Tab, Qt::NoModifier, false},
+        KeyCase{"LetterS", Qt::Key_S, Qt::NoModifier, false},
+        KeyCase{"ReturnStillDown", Qt::Key_Return, Qt::NoModifier, false, Stroke::HeldDown},
+        KeyCase{"RepeatedReturn", Qt::Key_Return, Qt::NoModifier, false, Stroke::RepeatThenUp},
+        KeyCase{"RepeatedSpace", Qt::Key_Space, Qt::NoModifier, false, Stroke::RepeatThenUp},
+        KeyCase{"ReturnUpOnly", Qt::Key_Return, Qt::NoModifier, false, Stroke::UpOnly}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Splash, ClosingItOtherwiseEndsTheProgram) {

@@ -38,16 +38,22 @@ TEST_P(WinWindowCloses, WithOneAction) {
 
 INSTANTIATE_TEST_SUITE_P(
     Actions, WinWindowCloses,
-    ::testing::Values(
-        CloseCase{"ClickOk",
-                  [](QWidget*, QPushButton* ok) {
-                      QTest::mouseClick(ok, Qt::LeftButton, {}, CentreOf(ok));
-                  }},
-        CloseCase{"Enter", [](QWidget* w,
-                              QPushButton*) { QTest::keyClick(w->focusWidget(), Qt::Key_Return); }},
-        CloseCase{"Space", [](QWidget* w,
-                              QPushButton*) { QTest::keyClick(w->focusWidget(), Qt::Key_Space); }},
-        CloseCase{"TitleBarClose", [](QWidget* w, QPushButton*) { w->close(); }}),
+    ::testing::Values(CloseCase{"ClickOk",
+                                [](QWidget*, QPushButton* ok) {
+                                    QTest::mouseClick(ok, Qt::LeftButton, {}, CentreOf(ok));
+                                }},
+                      CloseCase{"Enter",
+                                [](QWidget* w, QPushButton*) {
+                                    QTest::keyPress(w->focusWidget(), Qt::Key_Return);
+                                    EXPECT_TRUE(w->isVisible())
+                                        << "closed on the press, not the release";
+                                    QTest::keyRelease(w->focusWidget(), Qt::Key_Return);
+                                }},
+                      CloseCase{"Space",
+                                [](QWidget* w, QPushButton*) {
+                                    QTest::keyClick(w->focusWidget(), Qt::Key_Space);
+                                }},
+                      CloseCase{"TitleBarClose", [](QWidget* w, QPushButton*) { w->close(); }}),
     [](const auto& row) { return std::string(row.param.name); });
 
 using WinWindow = WindowFixture;
