@@ -164,6 +164,8 @@ struct Span {
 // was corked (the sink rewinds over what it had rendered; what the monitor had already passed
 // on stays). Whether a loudspeaker misses it too cannot be told from here.
 constexpr double kOpening = 0.005;
+// Longer than this, a sound heard with all of its energy was played too slowly, not paused.
+constexpr double kFewCycles = 0.050;
 
 template <typename Sample>
 Span LoudSpan(const std::vector<Sample>& samples, double rate, double fullScale) {
@@ -651,6 +653,16 @@ class SoundServer : public testing::TestWithParam<const char*> {
             starved += "a gap of " + std::to_string(1000 * got.longestQuiet) +
                        " ms inside the sound, where the file's longest is " +
                        std::to_string(1000 * expected.longestQuiet) + " ms; ";
+        }
+        // All of the sound arrived, only spread over a little more time: the server played a
+        // cycle or two of silence it had not filled in time (a cycle is 10.7 ms at PipeWire's
+        // 48 kHz), not always at a place the file is loud enough to show it as a gap.
+        const double longer = got.seconds - (expected.seconds + head);
+        if (PlayerFault(before, events, sound->samples.size(), sound->rate).empty() && longer > 0 &&
+            longer < kFewCycles && got.energy >= expected.energyAfterOpening * 0.97 &&
+            (head > 0 || got.energy <= expected.energy * 1.03)) {
+            starved +=
+                "heard " + std::to_string(1000 * longer) + " ms longer with all of its sound; ";
         }
         if (!starved.empty()) {
             std::printf("[ %s ] %s: not heard whole, the server starved: %s\n", GetParam(),
