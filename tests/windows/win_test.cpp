@@ -64,7 +64,6 @@ TEST_F(WinWindow, AHeldKeyDoesNotCloseIt) {
     for (const bool marked : {true, false}) {
         SCOPED_TRACE(marked ? "repeats marked" : "repeats unmarked");
         bool openAfterRepeats = false;
-        bool openAfterRelease = true;
         WithModal([this] { ShowWinWindow(services); },
                   [&](QWidget* window) {
                       const auto send = [&](QEvent::Type type, Qt::Key key, bool repeat) {
@@ -77,17 +76,17 @@ TEST_F(WinWindow, AHeldKeyDoesNotCloseIt) {
                               send(QEvent::KeyPress, key, marked);
                           }
                           send(QEvent::KeyRelease, key, false);
+                          // At once, sooner than a player could: still the held key.
+                          send(QEvent::KeyPress, key, false);
+                          send(QEvent::KeyRelease, key, false);
                       }
                       QCoreApplication::processEvents();
                       openAfterRepeats = window->isVisible();
-                      QTest::keyClick(window->focusWidget(), Qt::Key_Return);
-                      openAfterRelease = window->isVisible();
                       QTest::qWait(200);
                       QTest::keyClick(window->focusWidget(), Qt::Key_Return);
                       EXPECT_FALSE(window->isVisible()) << "a new press after the key was up";
                   });
-        EXPECT_TRUE(openAfterRepeats);
-        EXPECT_TRUE(openAfterRelease) << "a press right after the release is still a repeat";
+        EXPECT_TRUE(openAfterRepeats) << "a repeat, or a press right after a release, closed it";
     }
 }
 
