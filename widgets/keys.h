@@ -16,11 +16,11 @@ inline bool Unmodified(const QKeyEvent& event) {
     return (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
-// A click by key where the click closes a window: it comes on the key's release, as a button's
-// Space does, once its press came to the same widget alone and not repeated. A key held down
-// from before, or one whose press went elsewhere, clicks nothing.
-// On the press the window would change under a screen reader still handling that press: Orca
-// then takes the newly focused control as already said and never names it.
+// A click by key: it comes on the key's release, as a button's Space does, once its press came
+// to the same widget alone and not repeated. A key held down from before, or one whose press
+// went elsewhere, clicks nothing.
+// Where a click closes a window, on the press the window would change under a screen reader
+// still handling that press: Orca then takes the newly focused control as already said.
 class KeyClick {
   public:
     // Every key's press: a click key arms the click on `target`, any other key disarms it. The
