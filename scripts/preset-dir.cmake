@@ -1,0 +1,16 @@
+# cmake -DPRESET=NAME -P scripts/preset-dir.cmake: prints the build folder that CMakePresets.json
+# gives the configure preset NAME, so that scripts need not know it.
+get_filename_component(root ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
+file(READ ${root}/CMakePresets.json presets)
+string(JSON count LENGTH "${presets}" configurePresets)
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+  string(JSON name GET "${presets}" configurePresets ${i} name)
+  if(name STREQUAL PRESET)
+    string(JSON dir GET "${presets}" configurePresets ${i} binaryDir)
+    string(REPLACE "\${sourceDir}" "${root}" dir "${dir}")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${dir}")
+    return()
+  endif()
+endforeach()
+message(FATAL_ERROR "no configure preset ${PRESET}")
