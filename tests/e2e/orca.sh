@@ -159,8 +159,15 @@ holding() {
 }
 
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+# The link's failure message is part of what Orca must say, so the game finds no browser:
+# Qt counts a link as opened once xdg-open starts, whether or not a browser answers it. Its
+# path keeps the sanitizers' symbolizer, which the leak suppressions need to name frames.
+no_browser=$E2E_TMP/no-browser
+mkdir -p "$no_browser"
+symbolizer=$(command -v llvm-symbolizer || true)
+[[ -n $symbolizer ]] && ln -s "$symbolizer" "$no_browser/"
 mark
-start_game "$E2E_SCRIPTED_GAME"
+start_game "$E2E_SCRIPTED_GAME" env -u BROWSER -u DEFAULT_BROWSER PATH="$no_browser"
 wait_for_splash
 expect "" "Start"
 # Once the board's focus is said, its activation is over and cannot close the menu opened next.
@@ -195,7 +202,7 @@ HELP=$(wait_for_window "Quillmark - Help")
 press_all
 note "with the help window open, every press on the board and its menus did nothing"
 expect "Tab Tab Tab" "quillmark.example link"
-# No browser here: the link's failure message comes up.
+# No browser: the link's failure message comes up.
 expect "space" "oops, unable to link you there"
 MESSAGE=$(game_windows | grep -vx -e "$BOARD" -e "$HELP" | head -n 1 || true)
 [[ -n $MESSAGE ]] || fail "the link's message is said but has no window"
@@ -250,7 +257,11 @@ holding "Return" "$FRAME" "Board"
 open_menu "alt+f" "File menu, Deal"
 wait_until $STEP told_of RELEASED f || fail "Orca was not told of the release of F"
 # The release only once the game has quit on the press: Qt never frees a key it still holds for
-# the screen reader at exit, which LeakSanitizer reports against Qt in the sanitizer build.
+# the screen reader at exit, which LeakSanitizer reports against Qt in the sanitizer build. For
+# the same reason the key does not repeat: a repeat that comes while the game is quitting is
+# held for Orca's answer and never freed (88 bytes in libQt6Gui whenever quitting took longer
+# than the repeat delay, as on a loaded machine).
+xset r off
 xdotool keydown e
 wait_exit 10
 xdotool keyup e
