@@ -144,12 +144,18 @@ expect() {
     done
     printf '  %-22s %s\n' "${keys:-(start)}" "$(said | tr '\n' '|')"
 }
-# closing WINDOW KEY WORDS...: as expect, for a key that closes WINDOW on its press.
+# One of the game's windows has the window manager's focus.
+game_active() { game_windows | grep -qx -- "$(xdotool getactivewindow 2>/dev/null)"; }
+# closing WINDOW KEY WORDS...: as expect, for a key that closes WINDOW on its press. It returns
+# once the window manager has given the focus back to one of the game's windows: Qt gives the
+# board its focus, and Orca says it, before that, and a menu opened in between closed again as
+# the board window was activated (seen on a loaded machine after the example window closed).
 closing() {
     CLOSING=$1
     shift
     expect "$@"
     CLOSING=
+    wait_until $STEP game_active || fail "no window of the game got the focus back"
 }
 # holding KEY WORDS...: as expect, for a key that acts on its release.
 holding() {
@@ -193,7 +199,6 @@ press_all() {
 }
 press_all
 note "with the example open, every press on the board and its menus did nothing"
-# Once the board's focus is said, the board's activation can no longer close a menu opened next.
 closing "$EXAMPLE" "alt+F4" "Stock, 15 cards $BUTTON"
 
 open_menu "alt+h" "Help menu, Rules"
