@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/game_state.h"
+#include "engine/outcome.h"
 
 namespace tollvane {
 
@@ -15,8 +16,9 @@ namespace tollvane {
 // counter. The form of failure messages.
 std::string StateText(const GameState& state);
 
-// How GoogleTest prints a state.
+// How GoogleTest prints a state and an outcome.
 void PrintTo(const GameState& state, std::ostream* os);
+void PrintTo(const Outcome& outcome, std::ostream* os);
 
 // What must hold in any state the player can see, whatever happened before: a permutation in
 // the deck, columns emptied from the bottom, only uncovered cards clickable, a counter that
