@@ -66,7 +66,7 @@ class Game {
     Outcome img_undo_DragDrop();
 
     // The state the board window's load step leaves: the sound folder and the dealing sound
-    // recorded, the counter at "52", a new game prepared (InitNewGame) and GameOver set, so no
+    // recorded, the counter at 52, a new game prepared (InitNewGame) and GameOver set, so no
     // game is in progress until the first Deal.
     void StartUp(std::string soundPath, std::string dealSound);
 
@@ -81,7 +81,8 @@ class Game {
     // The move rule's decision on slot `x`: Played or Misfit.
     Outcome AddToDiscard(std::int16_t x);
     Outcome Undo(std::int16_t x);
-    // Ends the game when `played` cleared the board, and says so: Won in place of Played.
+    // Ends the game and shows the win window when `played` cleared the board; returns `played`,
+    // made Won when it did.
     Outcome GameWin(Outcome played);
 
     // True while DealOuterCards runs, its pause included.
