@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/cards.h"
+#include "engine/position.h"
 
 namespace tollvane {
 
@@ -45,6 +46,9 @@ std::string StateText(const GameState& state) {
         << PictureText(board.img_deck.picture) << ", pile " << PictureText(board.img_dealt.picture)
         << ", undo store " << PictureText(board.img_undobuffer.picture) << ", undo button "
         << (board.img_undo.visible ? "shown" : "hidden") << ", counter " << board.lbl_counter;
+    if (vars.Deck.size() == kCardCount + 1 && vars.DeckPosition > kSlotCount) {
+        out << "\nposition " << PositionText(state);
+    }
     return out.str();
 }
 

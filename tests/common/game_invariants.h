@@ -13,7 +13,7 @@ namespace tollvane {
 
 // One line per part: variables, the ranks by deck position, the seven columns top to bottom
 // ("(n)" hidden, "n*" enabled, "-" no picture), then stock, pile, undo store, undo button and
-// counter. The form of failure messages.
+// counter, and once dealt the position's one-line text. The form of failure messages.
 std::string StateText(const GameState& state);
 
 // How GoogleTest prints a state and an outcome.
