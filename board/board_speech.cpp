@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QWidget>
+#include <utility>
 
 #include "board/announcer.h"
 
@@ -10,52 +11,18 @@ namespace tollvane {
 
 namespace {
 
-// The count as the counter shows it.
-std::string Cards(const std::string& count) {
-    return count + (count == "1" ? " card" : " cards");
+constexpr const char* kUndoName = "Undo last move";
+
+std::string Cards(int count) {
+    return std::to_string(count) + (count == 1 ? " card" : " cards");
 }
 
 std::string Top(const Game& game) {
     return CardName(game.Board().img_dealt.picture);
 }
 
-std::string OnThePile(const Game& game) {
-    return Top(game) + " on the pile";
-}
-
-const std::string& LeftInStock(const Game& game) {
-    return game.Board().lbl_counter;
-}
-
-bool Fits(const Game& game, std::int16_t slot) {
-    return MoveStep(RankOf(game.Board().img_row1[slot].picture), game.Vars().TopRank) != 0;
-}
-
-std::string StockResult(const Game& game) {
-    const std::string& left = LeftInStock(game);
-    return OnThePile(game) + ", " + (left == "0" ? "the stock is empty." : Cards(left) + " left.");
-}
-
-std::string CardResult(const Game& game, const BoardModel& before, std::int16_t slot) {
-    const std::string card = CardName(before.img_row1[slot].picture);
-    if (game.Board().img_row1[slot].visible) {
-        return card + " does not fit on " + Top(game) + ".";
-    }
-    const std::int16_t column = ColumnOf(slot);
-    const std::int16_t free = FreeCards(game)[column];
-    return card + " onto the pile, " +
-           (free != 0 ? CardName(game.Board().img_row1[free].picture) + " free."
-                      : "column " + std::to_string(column) + " empty.");
-}
-
-std::string UndoResult(const Game& game, const BoardModel& before) {
-    for (std::int16_t s = 1; s <= kSlotCount; ++s) {
-        if (!before.img_row1[s].visible && game.Board().img_row1[s].visible) {
-            return CardName(game.Board().img_row1[s].picture) + " back on the board, " +
-                   OnThePile(game) + ".";
-        }
-    }
-    return {};
+std::string OnThePile(const std::string& card) {
+    return card + " on the pile";
 }
 
 // The menu's name and the item it opens on.
@@ -72,31 +39,8 @@ QString MenuPhrase(const QMenu& menu) {
 Narrator::Narrator(const Game& game, QWidget* window)
     : game_(game), announcer_(new Announcer(window)) {}
 
-void Narrator::Begin(std::optional<BoardElement> element) {
-    const bool acts = element ? game_.Reacts(*element) : game_.CanDeal();
-    underway_.push_back({element, acts, game_.Board()});
-}
-
-void Narrator::End() {
-    Say(underway_.back());
-    underway_.pop_back();
-}
-
-void Narrator::SayBeforeWinWindow() {
-    if (!underway_.empty()) {
-        Say(underway_.back());
-    }
-}
-
-void Narrator::Say(Action& action) {
-    if (action.said || !action.acts) {
-        return;
-    }
-    action.said = true;
-    const std::string phrase =
-        action.element ? PressResult(game_, *action.element, Reaction::Acts, action.before)
-                       : DealResult(game_);
-    announcer_->Say(QString::fromStdString(phrase));
+void Narrator::Say(const Outcome& outcome) {
+    announcer_->Say(QString::fromStdString(Phrase(outcome)));
 }
 
 void Narrator::Describe(const ElementTable& elements, QWidget* pile) const {
@@ -120,36 +64,41 @@ void Narrator::Describe(const ElementTable& elements, QWidget* pile) const {
     set(pile, PileName(game_), "");
 }
 
-void Narrator::NameMenu(QMenu* menu, const QString& name) const {
-    menu->setAccessibleName(name);
+void Narrator::NameMenu(QMenu* menu) const {
+    menu->setAccessibleName(menu->title().remove(QLatin1Char('&')));
     Announcer* announcer = announcer_;
     QObject::connect(menu, &QMenu::aboutToShow, announcer, [announcer, menu] {
         QTimer::singleShot(0, menu, [announcer, menu] { announcer->Say(MenuPhrase(*menu)); });
     });
 }
 
-std::string DealResult(const Game& game) {
-    return OnThePile(game) + ", " + Cards(LeftInStock(game)) + " in the stock.";
-}
-
-std::string PressResult(const Game& game, BoardElement element, Reaction was,
-                        const BoardModel& before) {
-    if (was != Reaction::Acts) {
-        return {};
-    }
-    switch (element.kind) {
-        case BoardElement::Kind::Stock:
-            return StockResult(game);
-        case BoardElement::Kind::Undo:
-            return UndoResult(game, before);
-        case BoardElement::Kind::Slot:
+std::string Phrase(const Outcome& outcome) {
+    const std::string card = CardName(outcome.card);
+    switch (outcome.kind) {
+        case Outcome::Kind::Nothing:
             break;
+        case Outcome::Kind::Dealt:
+            return OnThePile(card) + ", " + Cards(outcome.stockLeft) + " in the stock.";
+        case Outcome::Kind::Turned:
+            return OnThePile(card) + ", " +
+                   (outcome.stockLeft == 0 ? "the stock is empty."
+                                           : Cards(outcome.stockLeft) + " left.");
+        case Outcome::Kind::Played:
+        case Outcome::Kind::Won:
+            return card + " onto the pile, " +
+                   (outcome.freed != 0
+                        ? CardName(outcome.freed) + " free."
+                        : "column " + std::to_string(ColumnOf(outcome.slot)) + " empty.");
+        case Outcome::Kind::Misfit:
+            return card + " does not fit on " + CardName(outcome.top) + ".";
+        case Outcome::Kind::Undone:
+            return card + " back on the board, " + OnThePile(CardName(outcome.top)) + ".";
     }
-    return CardResult(game, before, element.slot);
+    return {};
 }
 
 std::string StockName(const Game& game) {
-    return "Stock, " + Cards(LeftInStock(game));
+    return "Stock, " + Cards(game.Board().lbl_counter);
 }
 
 std::string PileName(const Game& game) {
@@ -160,7 +109,7 @@ std::string PileName(const Game& game) {
 std::optional<std::string> SlotDescription(const Game& game, std::int16_t slot) {
     switch (game.ReactionTo(BoardElement::Slot(slot))) {
         case Reaction::Acts:
-            return (Fits(game, slot) ? "fits on " : "does not fit on ") + Top(game);
+            return (game.Fits(slot) ? "fits on " : "does not fit on ") + Top(game);
         case Reaction::Covered:
             return "covered";
         case Reaction::Dealing:
@@ -177,7 +126,7 @@ std::string Name(const Game& game, BoardElement element) {
         case BoardElement::Kind::Stock:
             return StockName(game);
         case BoardElement::Kind::Undo:
-            return "Undo last move";
+            return kUndoName;
         case BoardElement::Kind::Slot:
             break;
     }
@@ -197,7 +146,33 @@ std::optional<std::string> Description(const Game& game, BoardElement element) {
 
 std::string PileDescription(const Game& game) {
     const std::string top = Top(game);
-    return top.empty() ? std::string() : OnThePile(game);
+    return top.empty() ? std::string() : OnThePile(top);
+}
+
+QString BoardName() {
+    return QStringLiteral("Board");
+}
+
+QString CounterDescription() {
+    return QStringLiteral("Cards left in the stock");
+}
+
+QString ToolTip(BoardElement element) {
+    return element == BoardElement::Undo() ? QString::fromLatin1(kUndoName) : QString();
+}
+
+QString MenuCaption(std::string_view name) {
+    static constexpr std::pair<std::string_view, const char*> kCaptions[] = {
+        {"mnu_file", "&File"},      {"mnu_deal", "&Deal"},   {"mnu_exit", "&Exit"},
+        {"mnu_help", "&Help"},      {"mnu_rules", "&Rules"}, {"mnu_example", "&Example"},
+        {"mnu_about", "&About..."},
+    };
+    for (const auto& [object, caption] : kCaptions) {
+        if (object == name) {
+            return QString::fromLatin1(caption);
+        }
+    }
+    return {};
 }
 
 }  // namespace tollvane

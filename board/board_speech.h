@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "board/element_table.h"
 #include "engine/game.h"
@@ -16,58 +16,39 @@ namespace tollvane {
 
 class Announcer;
 
-// What a screen reader's user hears about the board: the result of each action, said once, the
-// texts each element carries so that the focus tells what the eye sees, and the menus' names.
-// It owns the announcer; the window tells it what the player did and when the board changed.
+// What a screen reader's user hears about the board, and every word the board shows: the result
+// of each action, said once, the texts each element carries so that the focus tells what the eye
+// sees, and the menus' captions and names. It owns the announcer; the window hands it each
+// action's outcome.
 class Narrator final {
   public:
     // The announcer becomes a child of `window`, beside the board rather than on it.
     Narrator(const Game& game, QWidget* window);
 
-    // A player's action begins: a press on `element`, or a deal without one. Its result is said
-    // at `End`, or before the win window when that comes first. Actions may nest: a press can
-    // arrive during the deal's pause.
-    void Begin(std::optional<BoardElement> element);
-    void End();
-    void SayBeforeWinWindow();
+    // Says what an action did; nothing for an action that did nothing.
+    void Say(const Outcome& outcome);
 
     // Names and describes every element as the game now stands: `pile` is the discard pile.
     // A text is set only when it changes, since every setting is announced as a change.
     void Describe(const ElementTable& elements, QWidget* pile) const;
 
-    // Gives `menu` its name, and says the name with the item it opens on once it has opened:
-    // Orca says the first item a menu opens on, never the menu.
-    void NameMenu(QMenu* menu, const QString& name) const;
+    // Gives `menu` its caption's name, and says the name with the item it opens on once it has
+    // opened: Orca says the first item a menu opens on, never the menu.
+    void NameMenu(QMenu* menu) const;
 
   private:
-    struct Action {
-        std::optional<BoardElement> element;
-        bool acts = false;
-        BoardModel before;
-        bool said = false;
-    };
-    void Say(Action& action);
-
     const Game& game_;
     Announcer* announcer_;
-    std::vector<Action> underway_;
 };
 
-// The phrases; each reads the game as it is after the action, `before` being the board as it was
-// shown before it.
+// What an action did, in words: Dealt "3 of Hearts on the pile, 16 cards in the stock."; Turned
+// "5 of Clubs on the pile, 15 cards left." or "..., the stock is empty."; Played (and Won)
+// "7 of Spades onto the pile, 8 of Clubs free." or "..., column 3 empty."; Misfit "7 of Spades
+// does not fit on 3 of Hearts."; Undone "7 of Spades back on the board, 6 of Hearts on the
+// pile."; nothing for Nothing.
+std::string Phrase(const Outcome& outcome);
 
-// "3 of Hearts on the pile, 16 cards in the stock."
-std::string DealResult(const Game& game);
-
-// The result of a press on `element`, nothing when it did not react then (`was`). The stock:
-// "5 of Clubs on the pile, 15 cards left." or "..., the stock is empty."; a free card:
-// "7 of Spades onto the pile, 8 of Clubs free." or "..., column 3 empty.", and when it stayed,
-// "7 of Spades does not fit on 3 of Hearts."; the undo button: "7 of Spades back on the board,
-// 6 of Hearts on the pile."
-std::string PressResult(const Game& game, BoardElement element, Reaction was,
-                        const BoardModel& before);
-
-// The stock's name: "Stock, 16 cards", "Stock, 1 card".
+// The stock's name, counting as its counter does: "Stock, 16 cards", "Stock, 1 card".
 std::string StockName(const Game& game);
 
 // The pile's name: "Discard pile: 3 of Hearts", or "Discard pile: empty".
@@ -82,11 +63,19 @@ std::optional<std::string> SlotDescription(const Game& game, std::int16_t slot);
 // beside them.
 std::string PileDescription(const Game& game);
 
-// An element's name: the card's, "Empty place", the stock's, or "Undo last move".
+// An element's name: the card's, "Empty place", the stock's, or the undo button's.
 std::string Name(const Game& game, BoardElement element);
 
 // An element's description: the slot's or the pile's, or nullopt while the deal's pause holds
 // it (the pause empties the pile before the deal turns its first card).
 std::optional<std::string> Description(const Game& game, BoardElement element);
+
+// The board's fixed words.
+QString BoardName();           // the board itself, which holds the focus when no element does
+QString CounterDescription();  // what the counter's number counts
+QString ToolTip(BoardElement element);  // empty for an element without one
+// A menu's or a menu item's caption by its object name ("mnu_file", "mnu_deal"), its access key
+// after the '&'; empty for another name.
+QString MenuCaption(std::string_view name);
 
 }  // namespace tollvane

@@ -22,6 +22,7 @@
 #include "support/window_fitting.h"
 #include "widgets/hand_cursor.h"
 #include "widgets/keys.h"
+#include "widgets/message_box.h"
 
 namespace tollvane {
 
@@ -70,7 +71,7 @@ std::optional<Arrow> ArrowOf(int key) {
 frm_board::frm_board(const WindowServices& services, RandomSource& random, QWidget* parent)
     : QMainWindow(parent), services_(services), game_(*this, random) {
     setObjectName(QStringLiteral("frm_board"));
-    setWindowTitle(QStringLiteral("Tollvane"));
+    setWindowTitle(kProgramTitle);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -78,7 +79,7 @@ frm_board::frm_board(const WindowServices& services, RandomSource& random, QWidg
     setCentralWidget(surface_);
     // The board itself holds the focus when no element does, so that keys reach it, also
     // after the menus have had the focus.
-    surface_->setAccessibleName(QStringLiteral("Board"));
+    surface_->setAccessibleName(BoardName());
     surface_->setFocus(Qt::OtherFocusReason);
     BuildElements();
     BuildMenus();
@@ -90,6 +91,8 @@ void frm_board::BuildElements() {
     const auto make = [this](BoardElement element, const QString& name) {
         auto* widget = new ImageElement(name, surface_);
         widget->onClick = [this, element] { Press(element); };
+        widget->clickByKeys = true;
+        widget->setToolTip(ToolTip(element));
         elements_.Add(element, widget);
         return widget;
     };
@@ -107,14 +110,13 @@ void frm_board::BuildElements() {
     // The colours of a window's inside (white in the usual scheme), not of a dialog's face.
     lbl_counter_->setBackgroundRole(QPalette::Base);
     lbl_counter_->setForegroundRole(QPalette::Text);
-    lbl_counter_->setAccessibleDescription(QStringLiteral("Cards left in the stock"));
+    lbl_counter_->setAccessibleDescription(CounterDescription());
     QFont counterFont(QStringLiteral("Sans Serif"));
     counterFont.setStyleHint(QFont::SansSerif);
     counterFont.setPointSizeF(9.75);
     counterFont.setBold(true);
     lbl_counter_->setFont(counterFont);
-    ImageElement* undo = make(BoardElement::Undo(), QStringLiteral("img_undo"));
-    undo->setToolTip(QStringLiteral("Undo last move"));
+    make(BoardElement::Undo(), QStringLiteral("img_undo"));
     focusMark_ = new FocusMark(surface_);
     narrator_ = std::make_unique<Narrator>(game_, this);
     surface_->installEventFilter(this);
@@ -126,28 +128,30 @@ void frm_board::BuildElements() {
 void frm_board::BuildMenus() {
     QMenuBar* bar = menuBar();
     bar->setNativeMenuBar(false);
-    const auto add = [this](QMenu* menu, const char* name, const QString& caption, auto handler) {
-        QAction* action = menu->addAction(caption);
+    const auto add = [this](QMenu* menu, const char* name, auto handler) {
+        QAction* action = menu->addAction(MenuCaption(name));
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this, [this, handler] { MenuCommand(handler); });
     };
     const auto separator = [](QMenu* menu, const char* name) {
         menu->addSeparator()->setObjectName(QString::fromLatin1(name));
     };
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("mnu_file"));
-    narrator_->NameMenu(file, QStringLiteral("File"));
-    add(file, "mnu_deal", QStringLiteral("&Deal"), &frm_board::mnu_deal_Click);
+    const auto menu = [this, bar](const char* name) {
+        QMenu* added = bar->addMenu(MenuCaption(name));
+        added->setObjectName(QString::fromLatin1(name));
+        narrator_->NameMenu(added);
+        return added;
+    };
+    QMenu* file = menu("mnu_file");
+    add(file, "mnu_deal", &frm_board::mnu_deal_Click);
     separator(file, "mnu_sep_1");
-    add(file, "mnu_exit", QStringLiteral("&Exit"), &frm_board::mnu_exit_Click);
-    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("mnu_help"));
-    narrator_->NameMenu(help, QStringLiteral("Help"));
-    add(help, "mnu_rules", QStringLiteral("&Rules"), &frm_board::mnu_rules_Click);
+    add(file, "mnu_exit", &frm_board::mnu_exit_Click);
+    QMenu* help = menu("mnu_help");
+    add(help, "mnu_rules", &frm_board::mnu_rules_Click);
     separator(help, "mnu_sep2");
-    add(help, "mnu_example", QStringLiteral("&Example"), &frm_board::mnu_example_Click);
+    add(help, "mnu_example", &frm_board::mnu_example_Click);
     separator(help, "mnu_sep3");
-    add(help, "mnu_about", QStringLiteral("&About..."), &frm_board::mnu_about_Click);
+    add(help, "mnu_about", &frm_board::mnu_about_Click);
 }
 
 void frm_board::Form_Load() {
@@ -222,7 +226,7 @@ void frm_board::SyncFromModel() {
         }
         sync(img_dealt_, board.img_dealt, before.img_dealt);
         if (first || board.lbl_counter != before.lbl_counter) {
-            lbl_counter_->setText(QString::fromStdString(board.lbl_counter));
+            lbl_counter_->setText(QString::number(board.lbl_counter));
         }
         shown_ = board;
     }
@@ -251,10 +255,11 @@ void frm_board::MoveFocusOffLostElement() {
 }
 
 void frm_board::Press(BoardElement element) {
-    narrator_->Begin(element);
-    game_.Press(element);
+    const Outcome outcome = game_.Press(element);
     SyncFromModel();
-    narrator_->End();
+    if (outcome.kind != Outcome::Kind::Won) {  // a win was said before its window opened
+        narrator_->Say(outcome);
+    }
 }
 
 void frm_board::MenuCommand(void (frm_board::*command)()) {
@@ -279,15 +284,6 @@ bool frm_board::focusNextPrevChild(bool next) {
 void frm_board::keyPressEvent(QKeyEvent* event) {
     if (!Unmodified(*event)) {
         QMainWindow::keyPressEvent(event);
-        return;
-    }
-    if (IsClickKey(event->key())) {
-        // Held down, the key would turn the whole stock.
-        if (const std::optional<BoardElement> element = FocusedElement();
-            element && !event->isAutoRepeat()) {
-            Press(*element);
-        }
-        event->accept();
         return;
     }
     if (const std::optional<Arrow> arrow = ArrowOf(event->key())) {
@@ -321,10 +317,9 @@ void frm_board::UpdateFocusMark() {
 }
 
 void frm_board::mnu_deal_Click() {
-    narrator_->Begin(std::nullopt);
-    game_.mnu_deal_Click();
+    const Outcome outcome = game_.mnu_deal_Click();
     SyncFromModel();
-    narrator_->End();
+    narrator_->Say(outcome);
 }
 
 void frm_board::mnu_exit_Click() {
@@ -354,9 +349,9 @@ void frm_board::Pause(float seconds) {
     services_.pause(seconds);
 }
 
-void frm_board::ShowWinWindow() {
+void frm_board::ShowWinWindow(const Outcome& won) {
     SyncFromModel();
-    narrator_->SayBeforeWinWindow();
+    narrator_->Say(won);
     tollvane::ShowWinWindow(services_, this);
 }
 

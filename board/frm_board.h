@@ -49,7 +49,7 @@ class frm_board final : public QMainWindow, private GameServices {
 
   protected:
     // The board's own keyboard play (board_focus.h): Tab and Shift+Tab in board order, arrows
-    // by place, the keys that click press (widgets/keys.h).
+    // by place. The keys that click (widgets/keys.h) are the elements' own.
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,7 +57,7 @@ class frm_board final : public QMainWindow, private GameServices {
   private:
     void PlaySoundData(std::shared_ptr<const std::string> data) override;
     void Pause(float seconds) override;
-    void ShowWinWindow() override;
+    void ShowWinWindow(const Outcome& won) override;
 
     void BuildElements();
     void BuildMenus();

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "engine/cards.h"
 
@@ -58,7 +57,7 @@ struct BoardModel {
     ImageModel img_dealt;
     ImageModel img_undobuffer{kNoPicture, false, true};
     ImageModel img_undo{kNoPicture, false, true};  // its picture is the arrow; only visible matters
-    std::string lbl_counter = "52";
+    std::int16_t lbl_counter = kCardCount;         // the number the stock counter shows
 
     const ImageModel& Of(BoardElement element) const {
         switch (element.kind) {

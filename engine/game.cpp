@@ -15,26 +15,24 @@ bool IsTrue(std::int16_t flag) {
 Game::Game(GameServices& services, RandomSource& random, GameState state)
     : services_(services), random_(random), state_(std::move(state)) {}
 
-void Game::mnu_deal_Click() {
+Outcome Game::mnu_deal_Click() {
     if (!CanDeal()) {
-        return;
+        return Outcome::Nothing(Reaction::Dealing);
     }
     InitNewGame();
-    DealOuterCards();
+    return DealOuterCards();
 }
 
-void Game::Press(BoardElement element) {
+Outcome Game::Press(BoardElement element) {
     switch (element.kind) {
         case BoardElement::Kind::Stock:
-            img_deck_Click();
-            return;
+            return img_deck_Click();
         case BoardElement::Kind::Undo:
-            img_undo_DragDrop();
-            return;
+            return img_undo_DragDrop();
         case BoardElement::Kind::Slot:
-            img_row1_Click(element.slot);
-            return;
+            break;
     }
+    return img_row1_Click(element.slot);
 }
 
 Reaction Game::ReactionTo(BoardElement element) const {
@@ -74,32 +72,33 @@ Reaction Game::ReactionTo(BoardElement element) const {
     return Reaction::Empty;
 }
 
-void Game::img_deck_Click() {
-    if (!Reacts(BoardElement::Stock())) {
-        return;
+Outcome Game::img_deck_Click() {
+    if (const Reaction reaction = ReactionTo(BoardElement::Stock()); reaction != Reaction::Acts) {
+        return Outcome::Nothing(reaction);
     }
     board_.img_undo.visible = false;
-    DealCard();
+    const Outcome turned = DealCard();
     vars_.TopRank = vars_.DealtRank;
+    return turned;
 }
 
-void Game::img_row1_Click(std::int16_t Index) {
-    if (!Reacts(BoardElement::Slot(Index))) {
-        return;
+Outcome Game::img_row1_Click(std::int16_t Index) {
+    const Reaction reaction = ReactionTo(BoardElement::Slot(Index));
+    if (reaction != Reaction::Acts) {
+        return Outcome::Nothing(reaction);
     }
-    AddToDiscard(Index);
-    GameWin();
+    return GameWin(AddToDiscard(Index));
 }
 
-void Game::img_undo_DragDrop() {
-    if (!Reacts(BoardElement::Undo())) {
-        return;
+Outcome Game::img_undo_DragDrop() {
+    if (const Reaction reaction = ReactionTo(BoardElement::Undo()); reaction != Reaction::Acts) {
+        return Outcome::Nothing(reaction);
     }
-    Undo(vars_.UndoSlot);
+    return Undo(vars_.UndoSlot);
 }
 
 void Game::StartUp(std::string soundPath, std::string dealSound) {
-    board_.lbl_counter = std::to_string(kCardCount);
+    board_.lbl_counter = kCardCount;
     vars_.SoundPath = std::move(soundPath);
     vars_.DealSound = std::make_shared<const std::string>(std::move(dealSound));
     InitNewGame();
@@ -126,7 +125,7 @@ void Game::InitNewGame() {
     ShuffleDeck(vars_.Deck, random_);
 }
 
-void Game::DealOuterCards() {
+Outcome Game::DealOuterCards() {
     dealing_ = true;
     for (std::int16_t i = 1; i <= kSlotCount; ++i) {
         board_.img_row1[i].picture = vars_.Deck[i];
@@ -140,29 +139,31 @@ void Game::DealOuterCards() {
     }
     services_.Pause(0.15f);
     PlayDealSound();
-    DealCard();
+    const Outcome turned = DealCard();
     vars_.GameOver = kFalse;
     vars_.TopRank = vars_.DealtRank;
     dealing_ = false;
+    return Outcome::Dealt(turned.card, turned.stockLeft);
 }
 
-void Game::DealCard() {
+Outcome Game::DealCard() {
     ++vars_.DeckPosition;
     const std::int16_t p = vars_.DeckPosition;
     vars_.DealtRank = RankOf(vars_.Deck[p]);
     vars_.CardRank[p] = vars_.DealtRank;
     PlayDealSound();
     board_.img_dealt.picture = vars_.Deck[p];
-    board_.lbl_counter = std::to_string(kCardCount - vars_.DeckPosition);
+    board_.lbl_counter = static_cast<std::int16_t>(kCardCount - vars_.DeckPosition);
     if (vars_.DeckPosition == vars_.DeckSize) {
         board_.img_deck.visible = false;
     }
+    return Outcome::Turned(vars_.Deck[p], board_.lbl_counter);
 }
 
-void Game::AddToDiscard(std::int16_t x) {
+Outcome Game::AddToDiscard(std::int16_t x) {
     const std::int16_t step = MoveStep(vars_.CardRank[x], vars_.TopRank);
     if (step == 0) {
-        return;
+        return Outcome::Misfit(board_.img_row1[x].picture, x, board_.img_dealt.picture);
     }
     board_.img_undobuffer.picture = board_.img_dealt.picture;
     vars_.UndoTopRank = vars_.TopRank;
@@ -171,15 +172,18 @@ void Game::AddToDiscard(std::int16_t x) {
     board_.img_dealt.picture = board_.img_row1[x].picture;
     vars_.TopRank = static_cast<std::int16_t>(vars_.TopRank + step);
     board_.img_row1[x].visible = false;
+    Card freed = 0;
     if (IsTopSlot(x)) {
         board_.img_row1[x].enabled = false;
     } else {
         board_.img_row1[x - 1].enabled = true;
+        freed = board_.img_row1[x - 1].picture;
     }
     board_.img_undo.visible = true;
+    return Outcome::Played(board_.img_dealt.picture, x, freed);
 }
 
-void Game::Undo(std::int16_t x) {
+Outcome Game::Undo(std::int16_t x) {
     board_.img_dealt.picture = board_.img_undobuffer.picture;
     vars_.TopRank = vars_.UndoTopRank;
     PlayDealSound();
@@ -190,9 +194,10 @@ void Game::Undo(std::int16_t x) {
         board_.img_row1[x - 1].enabled = false;
     }
     board_.img_undo.visible = false;
+    return Outcome::Undone(board_.img_row1[x].picture, x, board_.img_dealt.picture);
 }
 
-void Game::GameWin() {
+Outcome Game::GameWin(Outcome played) {
     int hidden = 0;
     for (std::int16_t s = 1; s <= kSlotCount; ++s) {
         if (!board_.img_row1[s].visible) {
@@ -201,8 +206,10 @@ void Game::GameWin() {
     }
     if (hidden == kSlotCount) {
         vars_.GameOver = kTrue;
-        services_.ShowWinWindow();
+        played = Outcome::Won(played.card, played.slot);
+        services_.ShowWinWindow(played);
     }
+    return played;
 }
 
 void Game::PlayDealSound() {

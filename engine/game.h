@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/game_state.h"
+#include "engine/outcome.h"
 #include "engine/shuffle.h"
 
 namespace tollvane {
@@ -25,15 +26,6 @@ constexpr std::int16_t MoveStep(std::int16_t rank, std::int16_t top_rank) {
     return 0;
 }
 
-// Whether a press on an element would act now, and if not, why not.
-enum class Reaction : std::uint8_t {
-    Acts,
-    Dealing,  // the deal's pause: nothing reacts until the first pile card is dealt
-    NoGame,   // before the first deal and after a win
-    Empty,    // a place without a card, an empty stock, nothing to undo
-    Covered,  // a card under another one
-};
-
 // What the game needs from outside. The board window implements it; tests record it.
 class GameServices {
   public:
@@ -43,8 +35,8 @@ class GameServices {
     virtual void PlaySoundData(std::shared_ptr<const std::string> data) = 0;
     // Returns after `seconds`; window events (and so other game calls) may run meanwhile.
     virtual void Pause(float seconds) = 0;
-    // Shows the win window modally and returns once it is closed.
-    virtual void ShowWinWindow() = 0;
+    // Shows the win window modally and returns once it is closed; `won` is the winning play.
+    virtual void ShowWinWindow(const Outcome& won) = 0;
 };
 
 // For running the rules without a window: no sound, no pause, no win window.
@@ -52,7 +44,7 @@ class SilentServices final : public GameServices {
   public:
     void PlaySoundData(std::shared_ptr<const std::string>) override {}
     void Pause(float) override {}
-    void ShowWinWindow() override {}
+    void ShowWinWindow(const Outcome&) override {}
 };
 
 // The board window's game operations over the game state, which it owns.
@@ -63,18 +55,18 @@ class Game {
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    // Player events. The element's own events do nothing unless `Reacts` says they would act;
-    // a deal does nothing unless `CanDeal`.
-    void mnu_deal_Click();
+    // Player events, each returning what it did. The element's own events do nothing unless
+    // `Reacts` says they would act; a deal does nothing unless `CanDeal`.
+    Outcome mnu_deal_Click();
     // The press of `element`: its click event.
-    void Press(BoardElement element);
-    void img_deck_Click();
-    void img_row1_Click(std::int16_t Index);
+    Outcome Press(BoardElement element);
+    Outcome img_deck_Click();
+    Outcome img_row1_Click(std::int16_t Index);
     // The undo button's click; named after the drop onto itself that once made the click.
-    void img_undo_DragDrop();
+    Outcome img_undo_DragDrop();
 
     // The state the board window's load step leaves: the sound folder and the dealing sound
-    // recorded, the counter at "52", a new game prepared (InitNewGame) and GameOver set, so no
+    // recorded, the counter at 52, a new game prepared (InitNewGame) and GameOver set, so no
     // game is in progress until the first Deal.
     void StartUp(std::string soundPath, std::string dealSound);
 
@@ -84,11 +76,14 @@ class Game {
     // Operations, in the board window's terms. Slot numbers must be 1..35, and InitNewGame must
     // have run once before the others.
     void InitNewGame();
-    void DealOuterCards();
-    void DealCard();
-    void AddToDiscard(std::int16_t x);
-    void Undo(std::int16_t x);
-    void GameWin();
+    Outcome DealOuterCards();
+    Outcome DealCard();
+    // The move rule's decision on slot `x`: Played or Misfit.
+    Outcome AddToDiscard(std::int16_t x);
+    Outcome Undo(std::int16_t x);
+    // Ends the game and shows the win window when `played` cleared the board; returns `played`,
+    // made Won when it did.
+    Outcome GameWin(Outcome played);
 
     // True while DealOuterCards runs, its pause included.
     bool Dealing() const { return dealing_; }
@@ -99,10 +94,14 @@ class Game {
     // card is told as covered, the rest as dealing); the stock while a
     // game is in progress and cards are left; a slot while it shows a card that is visible and
     // enabled (the rules' uncovered card, whatever the pile shows); the undo button while it is
-    // shown and the game is in progress. The window's enabled, focus and accessible states and
-    // what it says ask this, as do the events above.
+    // shown and the game is in progress. The events above ask this, as do the window's focus,
+    // its accessible states and the elements' descriptions.
     Reaction ReactionTo(BoardElement element) const;
     bool Reacts(BoardElement element) const { return ReactionTo(element) == Reaction::Acts; }
+    // Whether the card in `slot` fits on the pile now: what AddToDiscard would decide.
+    bool Fits(std::int16_t slot) const {
+        return MoveStep(vars_.CardRank[slot], vars_.TopRank) != 0;
+    }
 
     const GameState& State() const { return state_; }
     const BoardModel& Board() const { return state_.board; }

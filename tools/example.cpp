@@ -128,9 +128,9 @@ QImage RenderBoard(const Position& pos, const QList<QImage>& cards, const QImage
         card(pos.board.img_deck.picture, kDeckPosition);
     }
     card(pos.board.img_dealt.picture, kDealtPosition);
-    const QPainterPath counter = CentrePath(
-        TextPath(QString::fromStdString(pos.board.lbl_counter), LoadFonts().sansBold, 13),
-        QRectF(kCounterRect).center());
+    const QPainterPath counter =
+        CentrePath(TextPath(QString::number(pos.board.lbl_counter), LoadFonts().sansBold, 13),
+                   QRectF(kCounterRect).center());
     p.fillPath(counter, QColor(0, 0, 0));
     if (pos.board.img_undo.visible) {
         p.drawImage(QRectF(kUndoPosition, kUndoSize), undo);

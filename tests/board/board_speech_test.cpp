@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/position.h"
 #include "tests/common/deals.h"
+#include "tests/common/recording_services.h"
 
 namespace tollvane {
 namespace {
@@ -22,27 +24,19 @@ class Played {
         game_.mnu_deal_Click();
     }
 
-    // Presses in turn: a slot number, "S" the stock or "U" the undo button. Returns the board
-    // as it was before the last press; `last` is that press, `was` how its element reacted then.
-    BoardModel Press(const std::string& presses) {
-        BoardModel before = game_.Board();
+    // Presses in turn: a slot number, "S" the stock or "U" the undo button.
+    void Press(const std::string& presses) {
         std::size_t at = 0;
         while (at < presses.size()) {
             const std::size_t end = std::min(presses.find(' ', at), presses.size());
             const std::string press = presses.substr(at, end - at);
             at = end + 1;
-            before = game_.Board();
-            last = press == "S"   ? BoardElement::Stock()
-                   : press == "U" ? BoardElement::Undo()
-                                  : BoardElement::Slot(static_cast<std::int16_t>(std::stoi(press)));
-            was = game_.ReactionTo(last);
-            game_.Press(last);
+            game_.Press(press == "S" ? BoardElement::Stock()
+                        : press == "U"
+                            ? BoardElement::Undo()
+                            : BoardElement::Slot(static_cast<std::int16_t>(std::stoi(press))));
         }
-        return before;
     }
-
-    BoardElement last;
-    Reaction was = Reaction::Acts;
 
     const Game& game() const { return game_; }
 
@@ -60,39 +54,118 @@ std::string Stocks(int n) {
     return presses;
 }
 
-TEST(BoardSpeech, EachActionSaysItsResult) {
+// ChainDeal's position with columns 1 and 3 as given, the others as dealt, and then the pile
+// and the stock.
+std::string Chain(const char* column1, const char* column3, const char* pileAndStock) {
+    return std::string(column1) + " / JS 10S 9S 8S 7S / " + column3 +
+           " / 9D 8D 7D 6D 5D / 2C KD QD JD 10D / 7C 6C 5C 4C 3C / QC JC 10C 9C 8C | " +
+           pileAndStock;
+}
+
+constexpr const char* kFull1 = "6S 5S 4S 3S 2S";
+constexpr const char* kFull3 = "4D 3D 2D KS QS";
+constexpr const char* kOnAce = "pile AS | turned AS | stock AD AC KC ...";
+
+// ChainDeal's position with every column but the last played.
+std::string Column7(const char* column7, const char* pileAndStock) {
+    std::string position =
+        "(6S) (5S) (4S) (3S) (2S) / (JS) (10S) (9S) (8S) (7S) / (4D) (3D) (2D) (KS) (QS) / "
+        "(9D) (8D) (7D) (6D) (5D) / (2C) (KD) (QD) (JD) (10D) / (7C) (6C) (5C) (4C) (3C) / ";
+    position += column7;
+    position += " | ";
+    position += pileAndStock;
+    return position;
+}
+
+// Position, press, what the game did, and what the player hears of it.
+TEST(BoardSpeech, EachActionSaysWhatItDid) {
+    using O = Outcome;
+    using R = Reaction;
+    const Card AS = CardOf(1, Suit::Spades), AD = CardOf(1, Suit::Diamonds);
+    const auto S = [](int rank) { return CardOf(static_cast<std::int16_t>(rank), Suit::Spades); };
+    const Card twoD = CardOf(2, Suit::Diamonds), QH = CardOf(12, Suit::Hearts);
+    const Card KH = CardOf(13, Suit::Hearts), QC = CardOf(12, Suit::Clubs);
     struct Row {
         const char* why;
-        std::string presses;  // after the deal; none for the deal's own result
+        const char* position;
+        const char* press;  // a slot, S the stock, U the undo button, D a deal
+        Outcome outcome;
         const char* phrase;
     };
-    const Row rows[] = {
-        {"the deal", "", "Ace of Spades on the pile, 16 cards in the stock."},
-        {"a play uncovers the card above", "5", "2 of Spades onto the pile, 3 of Spades free."},
-        {"a play empties its column", "5 4 3 2 1", "6 of Spades onto the pile, column 1 empty."},
-        {"a free card that does not fit", "10", "7 of Spades does not fit on Ace of Spades."},
-        {"nothing goes onto a King", "5 4 3 2 1 10 9 8 7 6 15 14 13",
+    const std::string twoPlayed =
+        Chain("6S 5S 4S 3S (2S)", kFull3, "pile 2S undo AS | turned AS | stock AD AC KC ...");
+    const std::string dealt = Chain(kFull1, kFull3, kOnAce);
+    const std::string oneInColumn =
+        Chain("6S (5S) (4S) (3S) (2S)", kFull3, "pile 5S | turned AS | stock AD AC KC ...");
+    const std::string kingOnTop =
+        Chain(kFull1, "4D 3D 2D (KS) (QS)", "pile KS | turned AS | stock ...");
+    const std::string twoInStock =
+        Chain(kFull1, kFull3,
+              "pile JH | turned AS AD AC KC AH 2H 3H 4H 5H 6H 7H 8H 9H 10H JH | stock ...");
+    const std::string oneInStock =
+        Chain(kFull1, kFull3,
+              "pile QH | turned AS AD AC KC AH 2H 3H 4H 5H 6H 7H 8H 9H 10H JH QH | stock ...");
+    const std::string stockEmpty =
+        Chain(kFull1, kFull3,
+              "pile KH | turned AS AD AC KC AH 2H 3H 4H 5H 6H 7H 8H 9H 10H JH QH KH | stock");
+    const std::string columnPlayed =
+        Chain("(6S) (5S) (4S) (3S) (2S)", kFull3, "pile 6S undo 5S | turned AS | stock ...");
+    const std::string lastOnBoard =
+        Column7("QC (JC) (10C) (9C) (8C)", "pile JC undo 10C | turned AS | stock ...");
+    const std::string allPlayed =
+        Column7("(QC) (JC) (10C) (9C) (8C)", "pile QC undo JC | turned AS | stock ...");
+    const std::vector<Row> rows = {
+        {"a deal", twoPlayed.c_str(), "D", O::Dealt(AS, 16),
+         "Ace of Spades on the pile, 16 cards in the stock."},
+        {"a play uncovers the card above", dealt.c_str(), "5", O::Played(S(2), 5, S(3)),
+         "2 of Spades onto the pile, 3 of Spades free."},
+        {"a play empties its column", oneInColumn.c_str(), "1", O::Played(S(6), 1, 0),
+         "6 of Spades onto the pile, column 1 empty."},
+        {"a free card that does not fit", dealt.c_str(), "10", O::Misfit(S(7), 10, AS),
+         "7 of Spades does not fit on Ace of Spades."},
+        {"nothing goes onto a King", kingOnTop.c_str(), "13", O::Misfit(twoD, 13, S(13)),
          "2 of Diamonds does not fit on King of Spades."},
-        {"a covered card took no press", "4", ""},
-        {"a place without a card", "5 5", ""},
-        {"a stock card", "S", "Ace of Diamonds on the pile, 15 cards left."},
-        {"the last but one stock card", Stocks(15), "Queen of Hearts on the pile, 1 card left."},
-        {"the last stock card", Stocks(16), "King of Hearts on the pile, the stock is empty."},
-        {"an empty stock took no press", Stocks(17), ""},
-        {"an undo", "5 U", "2 of Spades back on the board, Ace of Spades on the pile."},
-        {"an undo that refills an emptied column", "5 4 3 2 1 U",
-         "6 of Spades back on the board, 5 of Spades on the pile."},
-        {"nothing to undo", "5 U U", ""},
+        {"a covered card", dealt.c_str(), "4", O::Nothing(R::Covered), ""},
+        {"a place without a card", twoPlayed.c_str(), "5", O::Nothing(R::Empty), ""},
+        {"a stock card", dealt.c_str(), "S", O::Turned(AD, 15),
+         "Ace of Diamonds on the pile, 15 cards left."},
+        {"the last but one stock card", twoInStock.c_str(), "S", O::Turned(QH, 1),
+         "Queen of Hearts on the pile, 1 card left."},
+        {"the last stock card", oneInStock.c_str(), "S", O::Turned(KH, 0),
+         "King of Hearts on the pile, the stock is empty."},
+        {"an empty stock", stockEmpty.c_str(), "S", O::Nothing(R::Empty), ""},
+        {"an undo", twoPlayed.c_str(), "U", O::Undone(S(2), 5, AS),
+         "2 of Spades back on the board, Ace of Spades on the pile."},
+        {"an undo that refills an emptied column", columnPlayed.c_str(), "U",
+         O::Undone(S(6), 1, S(5)), "6 of Spades back on the board, 5 of Spades on the pile."},
+        {"nothing to undo", dealt.c_str(), "U", O::Nothing(R::Empty), ""},
+        {"the board's last card", lastOnBoard.c_str(), "31", O::Won(QC, 31),
+         "Queen of Clubs onto the pile, column 7 empty."},
+        {"the stock after a win", allPlayed.c_str(), "S", O::Nothing(R::NoGame), ""},
+        {"the undo button after a win", allPlayed.c_str(), "U", O::Nothing(R::NoGame), ""},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.why) + ": " + row.presses);
-        Played played;
-        const BoardModel before = played.Press(row.presses);
-        const Game& game = played.game();
-        if (row.presses.empty()) {
-            EXPECT_EQ(DealResult(game), row.phrase);
-        } else {
-            EXPECT_EQ(PressResult(game, played.last, played.was, before), row.phrase);
+        SCOPED_TRACE(std::string(row.why) + ": " + row.press + " in " + row.position);
+        const std::optional<GameState> position = ParsePosition(row.position);
+        ASSERT_TRUE(position.has_value()) << "not a position";
+        RecordingServices services;
+        ScriptedRandom random(DrawsFor(ChainDeal(nullptr).deck));
+        Game game(services, random, *position);
+        const std::string press = row.press;
+        const Outcome outcome =
+            press == "D"   ? game.mnu_deal_Click()
+            : press == "S" ? game.Press(BoardElement::Stock())
+            : press == "U"
+                ? game.Press(BoardElement::Undo())
+                : game.Press(BoardElement::Slot(static_cast<std::int16_t>(std::stoi(press))));
+        EXPECT_EQ(outcome, row.outcome);
+        EXPECT_EQ(Phrase(outcome), row.phrase);
+        // A win is told to the win window as it is told to its caller.
+        const bool won = outcome.kind == Outcome::Kind::Won;
+        ASSERT_EQ(!services.calls.empty() && services.calls.back().kind == ServiceCall::Kind::kWin,
+                  won);
+        if (won) {
+            EXPECT_EQ(services.calls.back().won, outcome);
         }
     }
 }
@@ -131,7 +204,7 @@ TEST(BoardSpeech, ADealDescribesEachElementOnce) {
       public:
         void PlaySoundData(std::shared_ptr<const std::string>) override {}
         void Pause(float) override { onPause(); }
-        void ShowWinWindow() override {}
+        void ShowWinWindow(const Outcome&) override {}
         std::function<void()> onPause;
     };
     Pausing services;

@@ -271,6 +271,9 @@ TEST_F(BoardTest, MenusCarryTheirCaptionsAndAccessKeys) {
     ASSERT_EQ(top.size(), 2);
     EXPECT_EQ(top[0]->text(), QStringLiteral("&File"));
     EXPECT_EQ(top[1]->text(), QStringLiteral("&Help"));
+    // Assistive technology names a menu by its caption.
+    EXPECT_EQ(top[0]->menu()->accessibleName(), QStringLiteral("File"));
+    EXPECT_EQ(top[1]->menu()->accessibleName(), QStringLiteral("Help"));
     const auto layout = [](QAction* menu) {
         QStringList items;
         for (QAction* a : menu->menu()->actions()) {
@@ -661,6 +664,9 @@ TEST_F(AccessibleBoardTest, ElementsAreButtonsWithTrueStatesAndHelpersAreGone) {
     // The board holds its 35 places, the stock, the pile, the counter and the undo button;
     // nothing unnamed, no picture holder, no focus mark.
     QAccessibleInterface* surface = Of(board_->centralWidget());
+    EXPECT_EQ(surface->text(QAccessible::Name), QStringLiteral("Board"));
+    EXPECT_EQ(Of(Counter())->text(QAccessible::Description),
+              QStringLiteral("Cards left in the stock"));
     ASSERT_EQ(surface->childCount(), kSlotCount + 4);
     for (int i = 0; i < surface->childCount(); ++i) {
         EXPECT_FALSE(surface->child(i)->text(QAccessible::Name).isEmpty()) << i;
@@ -794,26 +800,94 @@ TEST_F(AccessibleBoardTest, NoPressGetsPastAModalWindow) {
     }
 }
 
-// Keys with a modifier belong to other commands; a held key acts once.
-TEST_F(KeyboardTest, OnlyAPlainFreshKeyActs) {
-    Press(QStringLiteral("Deal"));
-    Press(QStringLiteral("Tab"));
-    ASSERT_EQ(Focused(), QStringLiteral("5"));
-    const GameState dealt = board_->game().State();
-    for (Qt::KeyboardModifier modifier :
-         {Qt::ControlModifier, Qt::AltModifier, Qt::ShiftModifier, Qt::MetaModifier}) {
-        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
-            QTest::keyClick(Slot(5), key, modifier);
-            ReactivateBoard();
+// A key clicks on its release, once its own press came to the same card alone and fresh: keys
+// with a modifier belong to other commands, a held key acts once, and a key whose press went
+// elsewhere (or came before the window did) clicks nothing.
+TEST_F(KeyboardTest, OnlyTheReleaseOfAPlainFreshPressActs) {
+    struct Key {
+        bool press;  // else a release
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool repeat;
+        int at;  // the slot whose card gets it
+    };
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}, int at = 5) {
+        return Key{true, key, modifiers, false, at};
+    };
+    const auto release = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}, int at = 5) {
+        return Key{false, key, modifiers, false, at};
+    };
+    const auto repeat = [](bool down) { return Key{down, Qt::Key_Space, {}, true, 5}; };
+    struct Row {
+        const char* why;
+        std::vector<Key> keys;
+        bool plays;
+    };
+    const std::vector<Row> rows = {
+        {"a press alone", {press(Qt::Key_Space)}, false},
+        {"a press and its release", {press(Qt::Key_Space), release(Qt::Key_Space)}, true},
+        {"Return", {press(Qt::Key_Return), release(Qt::Key_Return)}, true},
+        {"a release alone", {release(Qt::Key_Space)}, false},
+        {"a release after another key's press",
+         {press(Qt::Key_Return), release(Qt::Key_Space)},
+         false},
+        {"a press held with repeats",
+         {press(Qt::Key_Space), repeat(false), repeat(true), repeat(false), repeat(true),
+          release(Qt::Key_Space)},
+         true},
+        {"repeats of a key held from before",
+         {repeat(true), repeat(false), repeat(true), release(Qt::Key_Space)},
+         false},
+        {"Ctrl", {press(Qt::Key_Space, Qt::ControlModifier), release(Qt::Key_Space)}, false},
+        {"Alt", {press(Qt::Key_Return, Qt::AltModifier), release(Qt::Key_Return)}, false},
+        {"Shift", {press(Qt::Key_Space, Qt::ShiftModifier), release(Qt::Key_Space)}, false},
+        {"Meta", {press(Qt::Key_Space, Qt::MetaModifier), release(Qt::Key_Space)}, false},
+        {"a press that came to another card",
+         {press(Qt::Key_Space, {}, 10), release(Qt::Key_Space, {}, 5)},
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        Press(QStringLiteral("Deal"));
+        const GameState dealt = board_->game().State();
+        for (const Key& key : row.keys) {
+            Slot(key.at)->setFocus(Qt::TabFocusReason);
+            QKeyEvent event(key.press ? QEvent::KeyPress : QEvent::KeyRelease, key.key,
+                            key.modifiers,
+                            key.key == Qt::Key_Space ? QStringLiteral(" ") : QString(), key.repeat);
+            QApplication::sendEvent(Slot(key.at), &event);
+        }
+        ASSERT_EQ(Slot(5)->isVisible(), !row.plays);
+        if (!row.plays) {
+            EXPECT_TRUE(board_->game().State() == dealt) << "the game changed";
+        } else {
+            EXPECT_EQ(vars().TopRank, 2) << "one card played, and only one";
         }
     }
-    EXPECT_TRUE(board_->game().State() == dealt) << "a key with a modifier played the card";
+}
 
-    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
-    QApplication::sendEvent(Slot(5), &repeat);
-    EXPECT_TRUE(board_->game().State() == dealt) << "a repeated key played the card";
-    Press(QStringLiteral("Space"));
-    EXPECT_FALSE(Slot(5)->isVisible());
+// The winning card's key opens the win window on its release, never from inside its press.
+TEST_F(KeyboardTest, TheLastCardWinsOnTheKeysRelease) {
+    const WinnableDeal deal = ChainDeal(nullptr);
+    Press(QStringLiteral("Deal"));
+    for (std::size_t i = 0; i + 1 < deal.plan.size(); ++i) {
+        if (deal.plan[i] == 0) {
+            ClickStock();
+        } else {
+            ClickSlot(deal.plan[i]);
+        }
+    }
+    ImageElement* last = Slot(deal.plan.back());
+    ASSERT_TRUE(last->isVisible());
+    last->setFocus(Qt::TabFocusReason);
+    QTest::keyPress(last, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(winWindows_, 0);
+    EXPECT_EQ(vars().GameOver, kFalse);
+    EXPECT_TRUE(last->isVisible());
+    QTest::keyRelease(last, Qt::Key_Return);
+    EXPECT_EQ(winWindows_, 1);
+    EXPECT_EQ(vars().GameOver, kTrue);
 }
 
 TEST_F(AccessibleBoardTest, TheFocusStateFollowsPlay) {

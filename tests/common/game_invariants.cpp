@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/cards.h"
+#include "engine/position.h"
 
 namespace tollvane {
 
@@ -44,13 +45,29 @@ std::string StateText(const GameState& state) {
     out << "\nstock " << (board.img_deck.visible ? "shown " : "hidden ")
         << PictureText(board.img_deck.picture) << ", pile " << PictureText(board.img_dealt.picture)
         << ", undo store " << PictureText(board.img_undobuffer.picture) << ", undo button "
-        << (board.img_undo.visible ? "shown" : "hidden") << ", counter \"" << board.lbl_counter
-        << "\"";
+        << (board.img_undo.visible ? "shown" : "hidden") << ", counter " << board.lbl_counter;
+    if (vars.Deck.size() == kCardCount + 1 && vars.DeckPosition > kSlotCount) {
+        out << "\nposition " << PositionText(state);
+    }
     return out.str();
 }
 
 void PrintTo(const GameState& state, std::ostream* os) {
     *os << "\n" << StateText(state) << "\n";
+}
+
+void PrintTo(const Outcome& outcome, std::ostream* os) {
+    static constexpr const char* kKinds[] = {"Nothing", "Dealt",  "Turned", "Played",
+                                             "Misfit",  "Undone", "Won"};
+    static constexpr const char* kReasons[] = {"acts", "dealing", "no game", "empty", "covered"};
+    *os << kKinds[static_cast<int>(outcome.kind)];
+    if (outcome.kind == Outcome::Kind::Nothing) {
+        *os << " (" << kReasons[static_cast<int>(outcome.reason)] << ")";
+        return;
+    }
+    *os << " card " << CardName(outcome.card) << " top " << CardName(outcome.top) << " freed "
+        << CardName(outcome.freed) << " slot " << outcome.slot << " stock left "
+        << outcome.stockLeft;
 }
 
 std::string CheckGameState(const GameState& state) {
@@ -80,8 +97,9 @@ std::string CheckGameState(const GameState& state) {
         return problems.str();
     }
     if (dealt) {
-        if (board.lbl_counter != std::to_string(kCardCount - position)) {
-            fail("counter \"" + board.lbl_counter + "\" at position " + std::to_string(position));
+        if (board.lbl_counter != kCardCount - position) {
+            fail("counter " + std::to_string(board.lbl_counter) + " at position " +
+                 std::to_string(position));
         }
         if (board.img_deck.visible != (position < kCardCount)) {
             fail("stock visibility");

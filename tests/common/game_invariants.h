@@ -7,16 +7,18 @@
 #include <string>
 
 #include "engine/game_state.h"
+#include "engine/outcome.h"
 
 namespace tollvane {
 
 // One line per part: variables, the ranks by deck position, the seven columns top to bottom
 // ("(n)" hidden, "n*" enabled, "-" no picture), then stock, pile, undo store, undo button and
-// counter. The form of failure messages.
+// counter, and once dealt the position's one-line text. The form of failure messages.
 std::string StateText(const GameState& state);
 
-// How GoogleTest prints a state.
+// How GoogleTest prints a state and an outcome.
 void PrintTo(const GameState& state, std::ostream* os);
+void PrintTo(const Outcome& outcome, std::ostream* os);
 
 // What must hold in any state the player can see, whatever happened before: a permutation in
 // the deck, columns emptied from the bottom, only uncovered cards clickable, a counter that

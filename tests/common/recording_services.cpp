@@ -15,8 +15,9 @@ void RecordingServices::Pause(float seconds) {
     }
 }
 
-void RecordingServices::ShowWinWindow() {
+void RecordingServices::ShowWinWindow(const Outcome& won) {
     Record(ServiceCall::Kind::kWin, {}, 0);
+    calls.back().won = won;
 }
 
 std::vector<ServiceCall::Kind> RecordingServices::Kinds() const {
@@ -29,7 +30,7 @@ std::vector<ServiceCall::Kind> RecordingServices::Kinds() const {
 
 void RecordingServices::Record(ServiceCall::Kind kind, std::shared_ptr<const std::string> sound,
                                float seconds) {
-    ServiceCall call{kind, std::move(sound), seconds, {}, false};
+    ServiceCall call{kind, std::move(sound), seconds, {}, false, {}};
     if (game != nullptr) {
         call.dealing = game->Dealing();
         if (record_state) {

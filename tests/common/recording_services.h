@@ -18,13 +18,14 @@ struct ServiceCall {
     float seconds = 0;
     GameState state;  // as it was when the call was made (when recorded)
     bool dealing = false;
+    Outcome won;  // what the win window was shown for
 };
 
 class RecordingServices final : public GameServices {
   public:
     void PlaySoundData(std::shared_ptr<const std::string> data) override;
     void Pause(float seconds) override;
-    void ShowWinWindow() override;
+    void ShowWinWindow(const Outcome& won) override;
 
     std::vector<ServiceCall::Kind> Kinds() const;
 

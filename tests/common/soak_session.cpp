@@ -130,8 +130,10 @@ void SoakSession::ExpectUnchanged(const GameState& before) {
 
 void SoakSession::Deal() {
     action_ = "deal";
-    game_.mnu_deal_Click();
+    const Outcome outcome = game_.mnu_deal_Click();
     ++stats_.deals;
+    Require(outcome == Outcome::Dealt(vars_.Deck[kSlotCount + 1], kCardCount - kSlotCount - 1),
+            "a deal tells of the card it turned and the stock it left");
     Require(services_.Kinds() == Calls{Call::kPause, Call::kSound, Call::kSound},
             "a deal pauses, then sounds twice");
     Require(services_.calls[0].seconds == 0.15f, "the deal's pause lasts 0.15 s");
@@ -146,14 +148,19 @@ void SoakSession::Deal() {
 
 void SoakSession::Stock(const GameState& before) {
     action_ = "stock";
-    game_.img_deck_Click();
+    const Outcome outcome = game_.img_deck_Click();
     if (!in_game_ || next_stock_ > kCardCount) {
         ExpectUnchanged(before);
+        Require(outcome == Outcome::Nothing(in_game_ ? Reaction::Empty : Reaction::NoGame),
+                "a refused stock card tells why");
         return;
     }
     ++stats_.stock;
     Require(services_.Kinds() == Calls{Call::kSound}, "a stock card sounds once");
     pile_.push_back(vars_.Deck[next_stock_++]);
+    Require(outcome == Outcome::Turned(pile_.back(),
+                                       static_cast<std::int16_t>(kCardCount + 1 - next_stock_)),
+            "a stock card tells of itself and the stock left");
     before_move_.reset();
     if (PlannedStep() == 0) {
         ++plan_step_;
@@ -162,9 +169,11 @@ void SoakSession::Stock(const GameState& before) {
 
 void SoakSession::UndoMove(const GameState& before) {
     action_ = "undo";
-    game_.img_undo_DragDrop();
+    const Outcome outcome = game_.img_undo_DragDrop();
     if (!in_game_ || !before_move_) {
         ExpectUnchanged(before);
+        Require(outcome == Outcome::Nothing(in_game_ ? Reaction::Empty : Reaction::NoGame),
+                "a refused undo tells why");
         return;
     }
     ++stats_.undos;
@@ -177,7 +186,10 @@ void SoakSession::UndoMove(const GameState& before) {
     expected.board.img_undo.visible = false;
     Require(game_.State() == expected, "undo did not restore the state before the move");
     on_board_[before.vars.UndoSlot] = true;
+    const Card back = pile_.back();
     pile_.pop_back();
+    Require(outcome == Outcome::Undone(back, before.vars.UndoSlot, pile_.back()),
+            "an undo tells of the card back and the pile's top");
     before_move_.reset();
     if (winnable_ && plan_step_ > 0 && deal_.plan[plan_step_ - 1] == before.vars.UndoSlot) {
         --plan_step_;
@@ -186,11 +198,16 @@ void SoakSession::UndoMove(const GameState& before) {
 
 void SoakSession::ClickSlot(const GameState& before, std::int16_t slot) {
     action_ = "slot " + std::to_string(slot);
-    game_.img_row1_Click(slot);
+    const Outcome outcome = game_.img_row1_Click(slot);
     // Blank slots before the first deal take clicks, but no rank fits 0.
     if (!in_game_ || !Uncovered(slot) || !Fits(slot)) {
         ++stats_.refused;
         ExpectUnchanged(before);
+        const Outcome expected = !in_game_ || !on_board_[slot] ? Outcome::Nothing(Reaction::Empty)
+                                 : !Uncovered(slot)
+                                     ? Outcome::Nothing(Reaction::Covered)
+                                     : Outcome::Misfit(vars_.Deck[slot], slot, pile_.back());
+        Require(outcome == expected, "a refused card tells why");
         return;
     }
     ++stats_.moves;
@@ -201,6 +218,11 @@ void SoakSession::ClickSlot(const GameState& before, std::int16_t slot) {
     Require(vars_.UndoSlot == slot && vars_.UndoTopRank == TopRankSeen(), "undo record");
     Require(game_.Board().img_undobuffer.picture == pile_.back(), "undo store");
     pile_.push_back(vars_.Deck[slot]);
+    const Card freed = IsTopSlot(slot) ? Card{0} : vars_.Deck[slot - 1];
+    Require(outcome == (win ? Outcome::Won(pile_.back(), slot)
+                            : Outcome::Played(pile_.back(), slot, freed)),
+            "a move tells of the card played and the one it freed");
+    Require(!win || services_.calls.back().won == outcome, "the win window is told of the win");
     before_move_ = before;
     if (winnable_ && plan_step_ < deal_.plan.size() && deal_.plan[plan_step_] == slot) {
         ++plan_step_;
@@ -227,20 +249,30 @@ void SoakSession::ClickDuringDeal() {
     }
     for (int n = Roll(4); n > 0; --n) {
         const GameState before = game_.State();
+        Outcome outcome;
+        // A card the deal covers is told as covered from the moment it is laid.
+        Outcome expected = Outcome::Nothing(Reaction::Dealing);
         switch (Roll(4)) {
             case 0:
-                game_.mnu_deal_Click();
+                outcome = game_.mnu_deal_Click();
                 break;
             case 1:
-                game_.img_deck_Click();
+                outcome = game_.img_deck_Click();
                 break;
             case 2:
-                game_.img_undo_DragDrop();
+                outcome = game_.img_undo_DragDrop();
                 break;
-            default:
-                game_.img_row1_Click(RandomSlot());
+            default: {
+                const std::int16_t slot = RandomSlot();
+                if (!game_.Board().img_row1[slot].enabled) {
+                    expected = Outcome::Nothing(Reaction::Covered);
+                }
+                outcome = game_.img_row1_Click(slot);
                 break;
+            }
         }
+        Require(outcome == expected,
+                "a click during the deal's pause tells that the deal is under way");
         ++stats_.during_deal;
         Require(game_.State() == before, "a click during the deal's pause changed the state");
         Require(services_.calls.size() == calls, "a click during the deal's pause made a call");

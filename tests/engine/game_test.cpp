@@ -30,7 +30,7 @@ void Play(Table& t, const WinnableDeal& deal, std::size_t from, std::size_t to) 
 TEST(StartUp, NoClickChangesAnythingBeforeTheFirstDeal) {
     Table t(MixedDeck());
     const GameState before = t.game.State();
-    EXPECT_EQ(before.board.lbl_counter, "52");
+    EXPECT_EQ(before.board.lbl_counter, 52);
     EXPECT_EQ(before.board.img_deck, (ImageModel{kCardBack, true, true}));
     EXPECT_EQ(before.board.img_dealt.picture, kNoPicture);
     EXPECT_FALSE(before.board.img_undo.visible);
@@ -64,7 +64,7 @@ TEST(Deal, LaysOutTheBoardPausesThenTurnsTheFirstStockCard) {
     EXPECT_EQ(pause.state.vars.TopRank, 0);
     EXPECT_EQ(pause.state.vars.GameOver, kFalse);
     EXPECT_EQ(pause.state.board.img_dealt.picture, kNoPicture);
-    EXPECT_EQ(pause.state.board.lbl_counter, "52");
+    EXPECT_EQ(pause.state.board.lbl_counter, 52);
     for (std::int16_t slot = 1; slot <= kSlotCount; ++slot) {
         SCOPED_TRACE(slot);
         EXPECT_EQ(pause.state.board.img_row1[slot], (ImageModel{deck[slot], true, IsBottom(slot)}));
@@ -84,7 +84,7 @@ TEST(Deal, LaysOutTheBoardPausesThenTurnsTheFirstStockCard) {
 
     const GameState after = t.game.State();
     EXPECT_FALSE(t.game.Dealing());
-    EXPECT_EQ(after.board.lbl_counter, "16");
+    EXPECT_EQ(after.board.lbl_counter, 16);
     EXPECT_EQ(after.board.img_dealt.picture, deck[36]);
     EXPECT_EQ(after.vars.TopRank, RankOf(deck[36]));
     EXPECT_EQ(after.vars.DealtRank, RankOf(deck[36]));
@@ -193,7 +193,7 @@ TEST(Deal, NewGameResetsWhatItNamesAndKeepsTheRest) {
     t.game.img_row1_Click(5);
     ASSERT_TRUE(t.game.Board().img_undo.visible);
     ASSERT_FALSE(t.game.Board().img_deck.visible);
-    ASSERT_EQ(t.game.Board().lbl_counter, "0");
+    ASSERT_EQ(t.game.Board().lbl_counter, 0);
 
     const std::vector<Card> next = MixedDeck();
     t.DealNext(next);
@@ -227,14 +227,14 @@ TEST(Deal, AgainMidGameKeepsTheCounterUntilItsFirstStockCard) {
     t.game.mnu_deal_Click();
     t.game.img_deck_Click();
     t.game.img_deck_Click();
-    ASSERT_EQ(t.game.Board().lbl_counter, "14");
+    ASSERT_EQ(t.game.Board().lbl_counter, 14);
     t.services.calls.clear();
     t.game.mnu_deal_Click();
     ASSERT_EQ(t.services.calls.size(), 3u);
     for (const ServiceCall& call : t.services.calls) {
-        EXPECT_EQ(call.state.board.lbl_counter, "14");
+        EXPECT_EQ(call.state.board.lbl_counter, 14);
     }
-    EXPECT_EQ(t.game.Board().lbl_counter, "16");
+    EXPECT_EQ(t.game.Board().lbl_counter, 16);
     EXPECT_EQ(t.vars.DeckPosition, 36);
 }
 
@@ -252,7 +252,7 @@ TEST(Stock, EachClickTurnsTheNextCardUntilTheSixteenthEmptiesIt) {
         EXPECT_EQ(t.game.Board().img_dealt.picture, deck[p]);
         EXPECT_EQ(t.vars.TopRank, RankOf(deck[p]));
         EXPECT_EQ(t.vars.CardRank[p], RankOf(deck[p]));
-        EXPECT_EQ(t.game.Board().lbl_counter, std::to_string(16 - i));
+        EXPECT_EQ(t.game.Board().lbl_counter, 16 - i);
         EXPECT_EQ(t.game.Board().img_deck.visible, i < 16);
     }
     const GameState before = t.game.State();
@@ -487,7 +487,7 @@ TEST(Win, TheLastBoardCardWinsWithCardsLeftInTheStock) {
     EXPECT_EQ(won, at_win);
     EXPECT_TRUE(won.board.img_undo.visible);
     EXPECT_TRUE(won.board.img_deck.visible);
-    EXPECT_EQ(won.board.lbl_counter, "16");
+    EXPECT_EQ(won.board.lbl_counter, 16);
 
     // The board stays cleared: the undo button and the stock take no more effect.
     t.services.calls.clear();
