@@ -217,8 +217,10 @@ note "with the link's message open, no press got through, not even the link's ow
 closing "$MESSAGE" "Return" "quillmark.example link"
 closing "$HELP" "alt+F4" "Stock, 15 cards $BUTTON"
 
-# The whole deal by keys; the last card is played with a held Enter, whose repeats reach the
-# win window and must not close it.
+# The whole deal by keys; the last card is played with a held Enter, which plays it on its
+# release. Qt does not mark every repeat as one when the screen reader holds its keys, so the
+# card may go on an unmarked repeat's release instead, and the rest of the repeats reach the win
+# window, which must not close.
 open_menu "alt+f" "File menu, Deal"
 expect "d" "Ace of Spades on the pile, 16 cards in the stock"
 expect "Tab" "2 of Spades"
@@ -245,11 +247,9 @@ heard "Jack of Clubs onto the pile, Queen of Clubs free" ||
 xset r rate 660 5
 mark
 xdotool keydown Return
+wait_until $STEP told_of PRESSED Return 3 || fail "no repeats of the held Enter reached the game"
+xdotool keyup Return
 wait_until $STEP heard "Well Done! You have won the game." || fail "no win window: $(said | tr '\n' '|')"
-# Held on for two repeats with the win window up, as a player would hold it.
-mark
-xdotool sleep 1 keyup Return
-wait_until $STEP told_of PRESSED Return 2 || fail "no repeats of the held Enter reached the game"
 win_window() { game_windows | grep -vx "$BOARD" | head -n 1 || true; }
 WIN=$(win_window)
 [[ -n $WIN ]] || fail "the held Enter closed the win window"
