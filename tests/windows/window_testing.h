@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -100,6 +101,43 @@ class NoWindowActivation : public QObject {
     bool eventFilter(QObject*, QEvent* event) override {
         return event->type() == QEvent::WindowActivate;
     }
+};
+
+// One key event as the display server sends it. `time` counts from a base of the sequence's own,
+// so that no two sequences share a time; 0 sends no time, as Qt's accessibility bridge does.
+struct KeyStroke {
+    QEvent::Type type;
+    Qt::Key key;
+    quint64 time = 0;
+    bool repeat = false;  // marked as a repeat
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    bool elsewhere = false;  // to another window's control, as the board's
+};
+
+// Sends keys with a time base of its own, so that no two sequences share a time.
+class KeySequence {
+  public:
+    KeySequence() {
+        static quint64 next = 1'000'000;
+        next += 10'000;
+        base_ = next;
+    }
+
+    // To `to`, or to `elsewhere` where the key says so.
+    void Send(QWidget* to, const KeyStroke& k, QWidget* elsewhere = nullptr) const {
+        QKeyEvent event(k.type, k.key, k.modifiers, QString(), k.repeat);
+        event.setTimestamp(k.time == 0 ? 0 : base_ + k.time);
+        QApplication::sendEvent(k.elsewhere ? elsewhere : to, &event);
+    }
+
+    void Send(QWidget* to, const std::vector<KeyStroke>& keys, QWidget* elsewhere = nullptr) const {
+        for (const KeyStroke& k : keys) {
+            Send(to, k, elsewhere);
+        }
+    }
+
+  private:
+    quint64 base_ = 0;
 };
 
 inline QPoint CentreOf(const QWidget* widget) {
