@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <map>
 
@@ -9,13 +10,32 @@ namespace tollvane {
 
 namespace {
 
+// Qt's accessibility bridge passes each key on, once the screen reader has had it, as a copy
+// without its time. For those the program's own clock stands in: a press this soon after the
+// same key's release is that release's repeat. Repeats come every 40 ms or so; a player's own
+// release and press take longer.
+constexpr qint64 kRepeatWithin = 150;
+
+bool WithoutTime(const QKeyEvent& event) {
+    return event.timestamp() == 0 && !event.spontaneous();
+}
+
 // The time of each key's last release, whichever window it went to: the press that follows a
 // release at the same time is the same held key, even when the release made a window open.
 class ReleaseTimes final : public QObject {
   public:
-    quint64 Of(int key) const {
-        const auto found = times_.find(key);
-        return found == times_.end() ? 0 : found->second;
+    ReleaseTimes() { clock_.start(); }
+
+    bool Repeats(const QKeyEvent& press) const {
+        if (press.timestamp() != 0) {
+            const auto found = times_.find(press.key());
+            return found != times_.end() && found->second == press.timestamp();
+        }
+        if (!WithoutTime(press)) {
+            return false;
+        }
+        const auto found = timeless_.find(press.key());
+        return found != timeless_.end() && clock_.elapsed() - found->second < kRepeatWithin;
     }
 
   protected:
@@ -24,6 +44,8 @@ class ReleaseTimes final : public QObject {
             const auto* key = static_cast<const QKeyEvent*>(event);
             if (key->timestamp() != 0) {
                 times_[key->key()] = key->timestamp();
+            } else if (WithoutTime(*key)) {
+                timeless_[key->key()] = clock_.elapsed();
             }
         }
         return false;
@@ -31,6 +53,8 @@ class ReleaseTimes final : public QObject {
 
   private:
     std::map<int, quint64> times_;
+    std::map<int, qint64> timeless_;
+    QElapsedTimer clock_;
 };
 
 ReleaseTimes* Releases() {
@@ -97,8 +121,7 @@ bool IsRepeat(const QKeyEvent& press) {
         return true;
     }
     const ReleaseTimes* releases = Releases();
-    return press.timestamp() != 0 && releases != nullptr &&
-           releases->Of(press.key()) == press.timestamp();
+    return releases != nullptr && releases->Repeats(press);
 }
 
 KeyClick::KeyClick() : watch_(std::make_unique<ArmWatch>(*this)) {

@@ -21,8 +21,8 @@ inline bool Unmodified(const QKeyEvent& event) {
 
 // Whether a press is a held key's repeat. The X server repeats a held key as a release and a
 // press of the same time; Qt marks the pair only when the press is already queued as it handles
-// the release, which under load it is not always. A press without a time (Qt's accessibility
-// bridge passes a key on without it once the screen reader has had it) counts by its mark alone.
+// the release, which it often is not. Where Qt's accessibility bridge has taken the time away, a
+// press that comes right after the same key's release (within 150 ms) counts as its repeat.
 bool IsRepeat(const QKeyEvent& press);
 
 // A click by key, the one way every control of the game clicks by key: it comes on the key's

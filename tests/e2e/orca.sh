@@ -160,7 +160,10 @@ holding() {
 
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 mark
-start_game "$E2E_SCRIPTED_GAME"
+# No browser for the link: with xdg-open on its PATH Qt reports the link opened even where no
+# browser is installed, and the link's failure message never comes up.
+mkdir -p "$E2E_TMP/no-browser"
+start_game "$E2E_SCRIPTED_GAME" /usr/bin/env PATH="$E2E_TMP/no-browser"
 wait_for_splash
 expect "" "Start"
 # Once the board's focus is said, its activation is over and cannot close the menu opened next.
@@ -195,15 +198,20 @@ HELP=$(wait_for_window "Quillmark - Help")
 press_all
 note "with the help window open, every press on the board and its menus did nothing"
 expect "Tab Tab Tab" "quillmark.example link"
-# No browser here: the link's failure message comes up.
 expect "space" "oops, unable to link you there"
 MESSAGE=$(game_windows | grep -vx -e "$BOARD" -e "$HELP" | head -n 1 || true)
 [[ -n $MESSAGE ]] || fail "the link's message is said but has no window"
 press_all
 press_all link
 note "with the link's message open, no press got through, not even the link's own"
-closing "$MESSAGE" "Return" "quillmark.example link"
+holding "Return" "quillmark.example link"
 closing "$HELP" "alt+F4" "Stock, 15 cards $BUTTON"
+
+# Help, Rules by Enter, which a menu acts on at its press: the help window and its focused OK
+# are said all the same; OK closes it on Enter's release.
+open_menu "alt+h" "Help menu, Rules"
+expect "Return" "OK $BUTTON"
+holding "Return" "Stock, 15 cards $BUTTON"
 
 # The whole deal by keys; the last card is played with a held Enter, whose repeats reach the
 # win window and must not close it.
@@ -249,10 +257,12 @@ holding "Return" "$FRAME" "Board"
 
 open_menu "alt+f" "File menu, Deal"
 wait_until $STEP told_of RELEASED f || fail "Orca was not told of the release of F"
+# File, Exit by the arrow key and Enter.
+expect "Down" "Exit"
 # The release only once the game has quit on the press: Qt never frees a key it still holds for
 # the screen reader at exit, which LeakSanitizer reports against Qt in the sanitizer build.
-xdotool keydown e
+xdotool keydown Return
 wait_exit 10
-xdotool keyup e
+xdotool keyup Return
 [[ $EXIT_STATUS == 0 ]] || fail "File, Exit ended the game with status $EXIT_STATUS"
 note "Orca said every result; $(grep -ac "SPEECH OUTPUT" "$E2E_OUT/orca.log") phrases in all"

@@ -295,7 +295,8 @@ TEST_F(Help, AnEnterWhosePressWasLeftBehindClicksNothing) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             }
             ASSERT_EQ(QApplication::focusWidget(), control);
-            KeySequence().Send(control, row.afterTabs);
+            KeySequence sequence;
+            sequence.Send(control, row.afterTabs);
             EXPECT_TRUE(opened.empty()) << "the link opened";
             ExpectView(window, row.topic == 1);
             window->close();

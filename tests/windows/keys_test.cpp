@@ -93,7 +93,7 @@ TEST(KeyClick, ClicksOnTheReleaseOfItsOwnPress) {
           {Down, Qt::Key_Return, 420},
           {Up, Qt::Key_Return, 500}},
          1},
-        {"presses without a time count by their mark",
+        {"two presses",
          {{Down, Qt::Key_Space}, {Up, Qt::Key_Space}, {Down, Qt::Key_Space}, {Up, Qt::Key_Space}},
          2},
         {"another key between",
@@ -110,7 +110,7 @@ TEST(KeyClick, ClicksOnTheReleaseOfItsOwnPress) {
             QWidget elsewhere;
             int clicks = 0;
             QWidget* target = control.make(&window, clicks);
-            const KeySequence sequence;
+            KeySequence sequence;
             for (const KeyStroke& key : row.keys) {
                 const int before = clicks;
                 sequence.Send(target, key, &elsewhere);
@@ -168,6 +168,28 @@ TEST(KeyClick, ForgetsAPressWhenItsControlLosesTheFocusOrIsHidden) {
             QTest::keyClick(control, Qt::Key_Space);
             EXPECT_EQ(clicks, row.clicks ? 2 : 1) << "a new press and release";
         }
+    }
+}
+
+// Keys that Qt's accessibility bridge passes on have no time: a press right after the same
+// key's release is its repeat, one that comes later a new press. Judged by the clock, so it runs
+// alone.
+TEST(KeyClickTiming, WithoutTimesAPressRightAfterAReleaseIsItsRepeat) {
+    for (const Control& control : kControls) {
+        SCOPED_TRACE(control.name);
+        QWidget window;
+        int clicks = 0;
+        QWidget* target = control.make(&window, clicks);
+        KeySequence sequence(KeySequence::WithoutTimes);
+        sequence.Send(target, {{Up, Qt::Key_Return},
+                               {Down, Qt::Key_Return},
+                               {Up, Qt::Key_Return},
+                               {Down, Qt::Key_Return},
+                               {Up, Qt::Key_Return}});
+        EXPECT_EQ(clicks, 0) << "a held key's unmarked repeats clicked";
+        QTest::qWait(200);
+        sequence.Send(target, {{Down, Qt::Key_Return}, {Up, Qt::Key_Return}});
+        EXPECT_EQ(clicks, 1) << "a new press after the key was up";
     }
 }
 

@@ -98,7 +98,8 @@ TEST_F(WinWindow, AHeldKeyDoesNotCloseIt) {
             bool closed = false;
             WithModal([this] { ShowWinWindow(services); },
                       [&](QWidget* window) {
-                          KeySequence().Send(window->focusWidget(), row.keys, &board);
+                          KeySequence sequence;
+                          sequence.Send(window->focusWidget(), row.keys, &board);
                           QCoreApplication::processEvents();
                           closed = !window->isVisible();
                           if (!closed) {
