@@ -211,7 +211,10 @@ closing "$HELP" "alt+F4" "Stock, 15 cards $BUTTON"
 # are said all the same; OK closes it on Enter's release.
 open_menu "alt+h" "Help menu, Rules"
 expect "Return" "OK $BUTTON"
+HELP=$(wait_for_window "Quillmark - Help")
 holding "Return" "Stock, 15 cards $BUTTON"
+# The next menu is counted among the game's windows: the help window must be gone first.
+wait_until $STEP window_gone "$HELP" || fail "Enter on OK did not close the help window"
 
 # The whole deal by keys; the last card is played with a held Enter, whose repeats reach the
 # win window and must not close it.
