@@ -171,6 +171,27 @@ TEST(KeyClick, ForgetsAPressWhenItsControlLosesTheFocusOrIsHidden) {
     }
 }
 
+// Hidden, a control forgets its press even where the focus did not tell it, as in a window
+// that is not the active one.
+TEST(KeyClick, ForgetsAPressWhenItsControlIsHiddenWithoutTheFocus) {
+    for (const Control& make : kControls) {
+        SCOPED_TRACE(make.name);
+        QWidget window;
+        int clicks = 0;
+        QWidget* control = make.make(&window, clicks);
+        window.show();
+        ASSERT_FALSE(control->hasFocus());
+        KeySequence sequence;
+        sequence.Send(control, {Down, Qt::Key_Return});
+        control->hide();
+        control->show();
+        sequence.Send(control, {Up, Qt::Key_Return});
+        EXPECT_EQ(clicks, 0);
+        sequence.Send(control, {{Down, Qt::Key_Return}, {Up, Qt::Key_Return}});
+        EXPECT_EQ(clicks, 1) << "a new press and release";
+    }
+}
+
 // Keys that Qt's accessibility bridge passes on have no time: a press right after the same
 // key's release is its repeat, one that comes later a new press. Judged by the clock, so it runs
 // alone.
