@@ -103,7 +103,9 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ClickLabel::keyPressEvent(QKeyEvent* event) {
-    keyClick_.Press(*event, this);
+    if (clickByKeys) {
+        keyClick_.Press(*event, this);
+    }
     if (!clickByKeys || !IsClickKey(event->key())) {
         QLabel::keyPressEvent(event);
         return;

@@ -27,8 +27,8 @@ class ClickLabel : public QLabel {
     // label, or one that a modal window blocks, does nothing.
     void Press();
     QAccessible::Role accessibleRole = QAccessible::Button;
-    // Whether Space and Enter (without modifiers, not repeated) click it on their release while
-    // it has the focus; off where the window handles the keys itself.
+    // Whether Space and Enter click it as KeyClick says while it has the focus; off where the
+    // window handles the keys itself.
     bool clickByKeys = false;
 
   protected:

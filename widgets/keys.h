@@ -3,6 +3,9 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
+
+class QAbstractButton;
 
 namespace tollvane {
 
@@ -16,38 +19,43 @@ inline bool Unmodified(const QKeyEvent& event) {
     return (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
-// A click by key: it comes on the key's release, as a button's Space does, once its press came
-// to the same widget alone and not repeated. A key held down from before, or one whose press
-// went elsewhere, clicks nothing.
+// Whether a press is a held key's repeat. The X server repeats a held key as a release and a
+// press of the same time; Qt marks the pair only when the press is already queued as it handles
+// the release, which it often is not. Where Qt's accessibility bridge has taken the time away, a
+// press that comes right after the same key's release (within 150 ms) counts as its repeat.
+bool IsRepeat(const QKeyEvent& press);
+
+// A click by key, the one way every control of the game clicks by key: it comes on the key's
+// release, as a button's Space does, once its press came to the same control alone and not
+// repeated. A key held down from before, or one whose press went elsewhere, clicks nothing, and
+// the control's loss of the focus or its hiding forgets a press.
 // Where a click closes a window, on the press the window would change under a screen reader
 // still handling that press: Orca then takes the newly focused control as already said.
 class KeyClick {
   public:
+    KeyClick();
+    ~KeyClick();
+    KeyClick(const KeyClick&) = delete;
+    KeyClick& operator=(const KeyClick&) = delete;
+
     // Every key's press: a click key arms the click on `target`, any other key disarms it. The
     // armed key's own repeats, while it is held, leave it armed.
-    void Press(const QKeyEvent& event, QWidget* target) {
-        if (event.isAutoRepeat() && key_ != 0 && event.key() == key_) {
-            return;
-        }
-        const bool arms = IsClickKey(event.key()) && Unmodified(event) && !event.isAutoRepeat();
-        key_ = arms ? event.key() : 0;
-        target_ = arms ? target : nullptr;
-    }
+    void Press(const QKeyEvent& event, QWidget* target);
 
     // Whether this release completes the click on `target`.
-    bool Release(const QKeyEvent& event, const QWidget* target) {
-        if (event.isAutoRepeat() || key_ == 0 || event.key() != key_) {
-            return false;
-        }
-        const bool clicks = target_ != nullptr && target_ == target;
-        key_ = 0;
-        target_ = nullptr;
-        return clicks;
-    }
+    bool Release(const QKeyEvent& event, const QWidget* target);
+
+    void Disarm();
+    bool Armed() const { return key_ != 0; }
 
   private:
     int key_ = 0;
     QPointer<QWidget> target_;
+    std::unique_ptr<QObject> watch_;
 };
+
+// Makes `button` click by Space and Enter as KeyClick does, and only so: its own keys would act
+// on Enter's press (a dialog's default button) or on a Space whose press went elsewhere.
+void ClickByKeys(QAbstractButton* button);
 
 }  // namespace tollvane

@@ -1,4 +1,3 @@
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -76,27 +75,6 @@ class FrmHelp final : public ToolDialog {
             QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
     }
 
-  protected:
-    // The keys that click press the focused button on their release (the button takes Space
-    // itself first), and nothing elsewhere.
-    void keyPressEvent(QKeyEvent* event) override {
-        keyClick_.Press(*event, focusWidget());
-        if (IsClickKey(event->key()) && Unmodified(*event)) {
-            event->accept();
-            return;
-        }
-        ToolDialog::keyPressEvent(event);
-    }
-
-    void keyReleaseEvent(QKeyEvent* event) override {
-        if (keyClick_.Release(*event, focusWidget())) {
-            if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
-                button->click();
-            }
-        }
-        ToolDialog::keyReleaseEvent(event);
-    }
-
   private:
     QLabel* MakePicture(const QString& name, const QString& path) {
         auto* picture = new QLabel(this);
@@ -112,9 +90,10 @@ class FrmHelp final : public ToolDialog {
         auto* button = new QPushButton(caption, this);
         button->setObjectName(QStringLiteral("btn_help%1").arg(index));
         // No button is the default, not even while it has the focus: Enter presses the focused
-        // button only (keyPressEvent), and does nothing in the text.
+        // button only, and does nothing in the text.
         button->setAutoDefault(false);
         button->setDefault(false);
+        ClickByKeys(button);
         connect(button, &QPushButton::clicked, this, [this, index] { btn_help_Click(index); });
         return button;
     }
@@ -206,7 +185,6 @@ class FrmHelp final : public ToolDialog {
     QPushButton* btn_help0_ = nullptr;
     QPushButton* btn_help5_ = nullptr;
     QPushButton* btn_help4_ = nullptr;
-    KeyClick keyClick_;
 };
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -12,7 +11,6 @@
 #include "support/window_fitting.h"
 #include "widgets/click_label.h"
 #include "widgets/hand_cursor.h"
-#include "widgets/keys.h"
 #include "widgets/message_box.h"
 #include "windows/window_common.h"
 #include "windows/windows.h"
@@ -45,8 +43,10 @@ class FrmSplash final : public QWidget {
         Image1_->setAccessibleName(QStringLiteral("Start"));
         Image1_->onClick = [this] { Image1_DragDrop(); };
         // The arrow holds the focus, so that a screen reader says what Enter does; it draws no
-        // focus frame.
+        // focus frame. Without a mouse it cannot be clicked: Enter or Space does what the click
+        // does.
         Image1_->setFocusPolicy(Qt::StrongFocus);
+        Image1_->clickByKeys = true;
         Image1_->setFocus();
         picture_ = WindowPicture(QStringLiteral(":/windows/splash.png"), this);
         OnFirstActivation(
@@ -76,17 +76,6 @@ class FrmSplash final : public QWidget {
         painter.drawPixmap(0, 0, picture_);
     }
 
-    // Without a mouse the arrow cannot be clicked: Enter or Space alone does what the click
-    // does, on its release; with a modifier held they are some other command, not this one, and
-    // a key held down from before the splash showed presses nothing.
-    void keyPressEvent(QKeyEvent* event) override { keyClick_.Press(*event, this); }
-
-    void keyReleaseEvent(QKeyEvent* event) override {
-        if (keyClick_.Release(*event, this)) {
-            Image1_DragDrop();
-        }
-    }
-
     void closeEvent(QCloseEvent* event) override {
         // Any way out but the arrow would leave the hidden board running with nothing on screen.
         if (!enteringGame_) {
@@ -110,7 +99,6 @@ class FrmSplash final : public QWidget {
     QPixmap picture_;
     QPointer<QWidget> board_;
     bool enteringGame_ = false;
-    KeyClick keyClick_;
 };
 
 }  // namespace

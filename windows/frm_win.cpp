@@ -1,8 +1,5 @@
-#include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <map>
 #include <utility>
 
 #include "support/window_fitting.h"
@@ -29,8 +26,9 @@ class FrmWin final : public ToolDialog {
         btn_OK_->setAutoDefault(true);
         btn_OK_->setDefault(false);
         connect(btn_OK_, &QPushButton::clicked, this, [this] { btn_OK_Click(); });
-        // The Enter that played the winning card, held down, repeats into this window.
-        btn_OK_->installEventFilter(this);
+        // The Enter that played the winning card may still be down: its repeats and release
+        // come here, but its press did not.
+        ClickByKeys(btn_OK_);
         picture_ = WindowPicture(QStringLiteral(":/windows/win.png"), this);
         OnFirstShow(this, [this] {
             services_.sound.PlaySoundFile(services_.ProgramFile("SOUND/APPLAUS.WAV"));
@@ -39,41 +37,6 @@ class FrmWin final : public ToolDialog {
     }
 
   protected:
-    // A key held down since before the window opened acts only once it has been up for a moment.
-    // Its repeats are not always marked as such: the window sees a release before any press of
-    // it, and every release is followed at once by the next repeat.
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-            const auto* keyEvent = static_cast<QKeyEvent*>(event);
-            HeldKey& key = keys_[keyEvent->key()];
-            if (event->type() == QEvent::KeyRelease) {
-                key.held = key.held || !key.pressedHere;
-                key.upSince.start();
-                if (IsEnter(*keyEvent)) {
-                    if (keyClick_.Release(*keyEvent, btn_OK_)) {
-                        btn_OK_->click();
-                    }
-                    return true;
-                }
-                return false;
-            }
-            if (key.held && key.upSince.isValid() && key.upSince.elapsed() >= kUpLongEnough) {
-                key.held = false;
-            }
-            if (keyEvent->isAutoRepeat() || key.held) {
-                key.upSince.invalidate();
-                return true;
-            }
-            key.pressedHere = true;
-            keyClick_.Press(*keyEvent, btn_OK_);
-            // Enter clicks on its release, as Space does on the button itself.
-            if (IsEnter(*keyEvent)) {
-                return true;
-            }
-        }
-        return ToolDialog::eventFilter(watched, event);
-    }
-
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.drawPixmap(0, 0, picture_);
@@ -89,21 +52,7 @@ class FrmWin final : public ToolDialog {
 
     void btn_OK_Click() { accept(); }
 
-    static bool IsEnter(const QKeyEvent& event) {
-        return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
-    }
-
-    struct HeldKey {
-        bool pressedHere = false;
-        bool held = false;
-        QElapsedTimer upSince;
-    };
-    // Repeats come every 40 ms or so; a player's own release and press take longer.
-    static constexpr qint64 kUpLongEnough = 150;
-
     const WindowServices services_;
-    std::map<int, HeldKey> keys_;
-    KeyClick keyClick_;
     QPushButton* btn_OK_ = nullptr;
     QPixmap picture_;
 };

@@ -214,8 +214,17 @@ MESSAGE=$(game_windows | grep -vx -e "$BOARD" -e "$HELP" | head -n 1 || true)
 press_all
 press_all link
 note "with the link's message open, no press got through, not even the link's own"
-closing "$MESSAGE" "Return" "quillmark.example link"
+holding "Return" "quillmark.example link"
 closing "$HELP" "alt+F4" "Stock, 15 cards $BUTTON"
+
+# Help, Rules by Enter, which a menu acts on at its press: the help window and its focused OK
+# are said all the same; OK closes it on Enter's release.
+open_menu "alt+h" "Help menu, Rules"
+expect "Return" "OK $BUTTON"
+HELP=$(wait_for_window "Quillmark - Help")
+holding "Return" "Stock, 15 cards $BUTTON"
+# The next menu is counted among the game's windows: the help window must be gone first.
+wait_until $STEP window_gone "$HELP" || fail "Enter on OK did not close the help window"
 
 # The whole deal by keys; the last card is played with a held Enter, which plays it on its
 # release. Qt does not mark every repeat as one when the screen reader holds its keys, so the
@@ -261,14 +270,16 @@ holding "Return" "$FRAME" "Board"
 
 open_menu "alt+f" "File menu, Deal"
 wait_until $STEP told_of RELEASED f || fail "Orca was not told of the release of F"
+# File, Exit by the arrow key and Enter.
+expect "Down" "Exit"
 # The release only once the game has quit on the press: Qt never frees a key it still holds for
 # the screen reader at exit, which LeakSanitizer reports against Qt in the sanitizer build. For
 # the same reason the key does not repeat: a repeat that comes while the game is quitting is
 # held for Orca's answer and never freed (88 bytes in libQt6Gui whenever quitting took longer
 # than the repeat delay, as on a loaded machine).
 xset r off
-xdotool keydown e
+xdotool keydown Return
 wait_exit 10
-xdotool keyup e
+xdotool keyup Return
 [[ $EXIT_STATUS == 0 ]] || fail "File, Exit ended the game with status $EXIT_STATUS"
 note "Orca said every result; $(grep -ac "SPEECH OUTPUT" "$E2E_OUT/orca.log") phrases in all"

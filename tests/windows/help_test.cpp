@@ -257,6 +257,53 @@ TEST_F(Help, TheLinkIsReachedWithTabAndPressedWithKeys) {
     EXPECT_EQ(opened, (std::vector<QUrl>{kMakerSite, kMakerSite}));
 }
 
+// Enter pressed on a control, the focus taken away by a mouse click, Enter released there, the
+// focus back by Tab: a release alone, or repeats and a release, then click nothing, since the
+// press went elsewhere.
+TEST_F(Help, AnEnterWhosePressWasLeftBehindClicksNothing) {
+    struct Row {
+        const char* control;
+        std::int16_t topic;
+        int tabsFromText;
+        std::vector<KeyStroke> afterTabs;
+    };
+    const std::vector<KeyStroke> releaseAlone = {{QEvent::KeyRelease, Qt::Key_Return}};
+    const std::vector<KeyStroke> repeatsThenRelease = {
+        {QEvent::KeyPress, Qt::Key_Return, 0, true},
+        {QEvent::KeyRelease, Qt::Key_Return, 0, true},
+        {QEvent::KeyPress, Qt::Key_Return, 0, true},
+        {QEvent::KeyRelease, Qt::Key_Return},
+    };
+    const Row rows[] = {
+        {"lbl_url", 1, 4, releaseAlone},
+        {"lbl_url", 1, 4, repeatsThenRelease},
+        {"btn_help5", 0, 2, releaseAlone},
+        {"btn_help5", 0, 2, repeatsThenRelease},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message()
+                     << row.control << ", " << row.afterTabs.size() << " keys");
+        Open(row.topic, [&](QWidget* window) {
+            auto* control = Find<QWidget>(window, row.control);
+            auto* text = Find<QPlainTextEdit>(window, "txt_help");
+            control->setFocus();
+            QTest::keyPress(control, Qt::Key_Return);
+            QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+            ASSERT_TRUE(text->hasFocus());
+            QTest::keyRelease(text, Qt::Key_Return);
+            for (int i = 0; i < row.tabsFromText; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            ASSERT_EQ(QApplication::focusWidget(), control);
+            KeySequence sequence;
+            sequence.Send(control, row.afterTabs);
+            EXPECT_TRUE(opened.empty()) << "the link opened";
+            ExpectView(window, row.topic == 1);
+            window->close();
+        });
+    }
+}
+
 // While the link's failure message is open, a press on the link through assistive technology
 // does nothing: no second message.
 TEST_F(Help, ThePressOfTheLinkWaitsForNoModalWindow) {

@@ -1,4 +1,5 @@
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QScreen>
 
@@ -58,35 +59,55 @@ INSTANTIATE_TEST_SUITE_P(
 
 using WinWindow = WindowFixture;
 
-// The Enter that played the winning card, held down, repeats into the window: only a new press
-// closes it. Under load a repeat is not always marked as one.
+// The Enter that played the winning card may still be down as the window opens: its repeats
+// (marked or not) and its release do not close it, even when the release that played the card
+// went to the board and its repeat's press came here; a new press does.
 TEST_F(WinWindow, AHeldKeyDoesNotCloseIt) {
-    for (const bool marked : {true, false}) {
-        SCOPED_TRACE(marked ? "repeats marked" : "repeats unmarked");
-        bool openAfterRepeats = false;
-        WithModal([this] { ShowWinWindow(services); },
-                  [&](QWidget* window) {
-                      const auto send = [&](QEvent::Type type, Qt::Key key, bool repeat) {
-                          QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
-                          QApplication::sendEvent(window->focusWidget(), &event);
-                      };
-                      for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
-                          for (int i = 0; i < 3; ++i) {
-                              send(QEvent::KeyRelease, key, marked);
-                              send(QEvent::KeyPress, key, marked);
+    struct Row {
+        const char* name;
+        std::vector<KeyStroke> keys;  // of each click key in turn
+        bool closes;
+    };
+    const auto held = [](Qt::Key key, bool marked, bool releasedOnBoard) {
+        return std::vector<KeyStroke>{
+            {QEvent::KeyRelease, key, 100, marked, Qt::NoModifier, releasedOnBoard},
+            {QEvent::KeyPress, key, 100, marked},
+            {QEvent::KeyRelease, key, 140, marked},
+            {QEvent::KeyPress, key, 140, marked},
+            {QEvent::KeyRelease, key, 300},
+        };
+    };
+    const auto then = [](std::vector<KeyStroke> keys, std::vector<KeyStroke> more) {
+        keys.insert(keys.end(), more.begin(), more.end());
+        return keys;
+    };
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        const Row rows[] = {
+            {"marked repeats", held(key, true, false), false},
+            {"unmarked repeats", held(key, false, false), false},
+            {"the release on the board, unmarked repeats", held(key, false, true), false},
+            {"a new press after the release",
+             then(held(key, false, true),
+                  {{QEvent::KeyPress, key, 420}, {QEvent::KeyRelease, key, 500}}),
+             true},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(::testing::Message()
+                         << QKeySequence(key).toString().toStdString() << ": " << row.name);
+            QWidget board;
+            bool closed = false;
+            WithModal([this] { ShowWinWindow(services); },
+                      [&](QWidget* window) {
+                          KeySequence sequence;
+                          sequence.Send(window->focusWidget(), row.keys, &board);
+                          QCoreApplication::processEvents();
+                          closed = !window->isVisible();
+                          if (!closed) {
+                              window->close();
                           }
-                          send(QEvent::KeyRelease, key, false);
-                          // At once, sooner than a player could: still the held key.
-                          send(QEvent::KeyPress, key, false);
-                          send(QEvent::KeyRelease, key, false);
-                      }
-                      QCoreApplication::processEvents();
-                      openAfterRepeats = window->isVisible();
-                      QTest::qWait(200);
-                      QTest::keyClick(window->focusWidget(), Qt::Key_Return);
-                      EXPECT_FALSE(window->isVisible()) << "a new press after the key was up";
-                  });
-        EXPECT_TRUE(openAfterRepeats) << "a repeat, or a press right after a release, closed it";
+                      });
+            EXPECT_EQ(closed, row.closes);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -100,6 +101,49 @@ class NoWindowActivation : public QObject {
     bool eventFilter(QObject*, QEvent* event) override {
         return event->type() == QEvent::WindowActivate;
     }
+};
+
+// One key event as the display server sends it, at `time` from the start of its sequence; 0 is
+// some time after the key before.
+struct KeyStroke {
+    QEvent::Type type;
+    Qt::Key key;
+    quint64 time = 0;
+    bool repeat = false;  // marked as a repeat
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    bool elsewhere = false;  // to another window's control, as the board's
+};
+
+// Sends keys with times of their own, later than any earlier sequence's; or without times, as
+// Qt's accessibility bridge passes them on.
+class KeySequence {
+  public:
+    enum Times { WithTimes, WithoutTimes };
+
+    explicit KeySequence(Times times = WithTimes) : times_(times) {
+        static quint64 next = 1'000'000;
+        next += 100'000;
+        base_ = next;
+    }
+
+    // To `to`, or to `elsewhere` where the key says so.
+    void Send(QWidget* to, const KeyStroke& k, QWidget* elsewhere = nullptr) {
+        QKeyEvent event(k.type, k.key, k.modifiers, QString(), k.repeat);
+        last_ = k.time != 0 ? k.time : last_ + 50;
+        event.setTimestamp(times_ == WithTimes ? base_ + last_ : 0);
+        QApplication::sendEvent(k.elsewhere ? elsewhere : to, &event);
+    }
+
+    void Send(QWidget* to, const std::vector<KeyStroke>& keys, QWidget* elsewhere = nullptr) {
+        for (const KeyStroke& k : keys) {
+            Send(to, k, elsewhere);
+        }
+    }
+
+  private:
+    Times times_;
+    quint64 base_ = 0;
+    quint64 last_ = 0;
 };
 
 inline QPoint CentreOf(const QWidget* widget) {
