@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <utility>
 
 namespace tollvane {
 
@@ -16,12 +17,23 @@ constexpr std::size_t kChunkSize = 1024;
 
 enum class Missing { Create, Fail };
 
-// Opens for reading, by default creating a missing file empty. -1 on failure.
+// Opens for reading, by default creating a missing file empty; -1 on failure. Only a regular
+// file opens: a FIFO's open or read waits for a writer that may never come, a device may read
+// forever, a folder reads nothing. Each is refused at once, as a file that cannot be opened is.
 class ReadFile {
   public:
     explicit ReadFile(const std::string& path, Missing missing = Missing::Create)
+        // Non-blocking, so that a FIFO's open returns at once; no terminal becomes ours.
         : fd_(::open(path.c_str(),
-                     O_RDONLY | O_CLOEXEC | (missing == Missing::Create ? O_CREAT : 0), 0644)) {}
+                     O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY |
+                         (missing == Missing::Create ? O_CREAT : 0),
+                     0644)) {
+        struct stat info = {};
+        if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))) {
+            ::close(std::exchange(fd_, -1));
+        }
+        size_ = fd_ >= 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    }
     ~ReadFile() {
         if (fd_ >= 0) {
             ::close(fd_);
@@ -32,14 +44,8 @@ class ReadFile {
 
     bool IsOpen() const { return fd_ >= 0; }
 
-    // Size of a regular file, 0 when unknown.
-    std::size_t SizeHint() const {
-        struct stat info = {};
-        if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-            return 0;
-        }
-        return static_cast<std::size_t>(info.st_size);
-    }
+    // The size when opened; the file may have changed since.
+    std::size_t SizeHint() const { return size_; }
 
     // Reads until `size` bytes or the end of the file; the count read, or -1 on an error.
     long long ReadFully(char* buffer, std::size_t size) {
@@ -62,6 +68,7 @@ class ReadFile {
 
   private:
     int fd_;
+    std::size_t size_ = 0;
 };
 
 std::int16_t Fail(std::string& content) {
@@ -126,8 +133,8 @@ std::optional<std::string> ReadFileUpTo(const std::string& path, std::size_t lim
     if (!file.IsOpen()) {
         return std::nullopt;
     }
-    // One byte past the limit tells a file of `limit` bytes from a longer one.
-    std::string content(std::min(file.SizeHint(), limit) + 1, '\0');
+    // The size is a hint: a file that grows while it is read is read on, to the limit.
+    std::string content(std::min(file.SizeHint(), limit), '\0');
     std::size_t filled = 0;
     while (true) {
         const long long got = file.ReadFully(content.data() + filled, content.size() - filled);
@@ -135,14 +142,11 @@ std::optional<std::string> ReadFileUpTo(const std::string& path, std::size_t lim
             return std::nullopt;
         }
         filled += static_cast<std::size_t>(got);
-        if (filled > limit) {
-            return std::nullopt;
-        }
-        if (filled < content.size()) {
+        if (filled < content.size() || filled == limit) {
             content.resize(filled);
             return content;
         }
-        content.resize(std::min(2 * content.size(), limit + 1));
+        content.resize(std::min(std::max<std::size_t>(2 * content.size(), 4096), limit));
     }
 }
 

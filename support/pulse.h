@@ -38,6 +38,7 @@ namespace tollvane {
     X(pa_stream_unref)                  \
     X(pa_stream_get_state)              \
     X(pa_stream_get_buffer_attr)        \
+    X(pa_stream_get_sample_spec)        \
     X(pa_stream_flush)                  \
     X(pa_stream_write)                  \
     X(pa_stream_cork)                   \

@@ -19,7 +19,9 @@ class SoundObserver;
 //   server reached on a thread of the player's own when the first sound is asked for, so the
 //   program's start never waits for the server.
 // - Calls return at once. Files are read and WAV images checked on the player's thread; the
-//   window's thread only hands the request over.
+//   window's thread only hands the request over. Of a file, only a regular one is read, and
+//   only as far as can be played: a FIFO, a device or a folder is silence at once, as a missing
+//   file is.
 // - No library, no server, a server that goes away or refuses: silence, nothing reported. The
 //   next sound tries the server again, so sound comes back when the server does.
 // - Any call with non-empty data or a file stops the sound playing, even if the new one turns

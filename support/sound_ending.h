@@ -8,7 +8,7 @@ namespace tollvane {
 // When a sound has ended, the stream is corked: corked, it asks the server for nothing and the
 // server asks nothing of it, so the idle game makes no wake-ups. The end is the server's word
 // (a drain), not the sound's length: an output that wakes late (a sink resumed from suspend, a
-// Bluetooth or HDMI device) delays it, however long. On libpulse's thread, under its lock.
+// Bluetooth or HDMI device) delays it, however long. Under libpulse's lock.
 class SoundEnding {
   public:
     SoundEnding(const Pulse& pulse, pa_mainloop_api* api, SoundWatch& watch)

@@ -1,26 +1,8 @@
 #include "support/sound_handoff.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <utility>
 
 namespace tollvane {
-
-namespace {
-
-void Wake(int fd) {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t ignored = write(fd, &one, sizeof one);
-}
-
-}  // namespace
-
-SoundHandOff::~SoundHandOff() {
-    if (wake_ >= 0) {
-        close(wake_);
-    }
-}
 
 bool SoundHandOff::Submit(SoundRequest request) {
     const std::lock_guard lock(mutex_);
@@ -28,14 +10,12 @@ bool SoundHandOff::Submit(SoundRequest request) {
     waiting_ = std::move(request);
     switch (state_) {
         case State::Idle:
-            // Made with the first sound, as everything else the player needs.
-            wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
             state_ = State::Starting;
             return true;
         case State::Starting:
             return false;
         case State::Running:
-            Wake(wake_);
+            changed_.notify_all();
             return false;
         case State::Unavailable:
         case State::Closed:
@@ -50,12 +30,24 @@ void SoundHandOff::Started(bool running) {
     if (state_ == State::Closed) {
         return;
     }
-    state_ = running && wake_ >= 0 ? State::Running : State::Unavailable;
-    if (state_ == State::Running && waiting_) {
-        Wake(wake_);
+    state_ = running ? State::Running : State::Unavailable;
+    if (state_ == State::Running) {
+        changed_.notify_all();
     } else {
         Drop(waiting_);
     }
+}
+
+std::optional<SoundRequest> SoundHandOff::Next() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] {
+        return state_ == State::Closed || state_ == State::Unavailable ||
+               (state_ == State::Running && waiting_);
+    });
+    if (state_ != State::Running) {
+        return std::nullopt;
+    }
+    return std::exchange(waiting_, std::nullopt);
 }
 
 std::optional<SoundRequest> SoundHandOff::Take() {
@@ -66,10 +58,16 @@ std::optional<SoundRequest> SoundHandOff::Take() {
     return std::exchange(waiting_, std::nullopt);
 }
 
+bool SoundHandOff::Overtaken() const {
+    const std::lock_guard lock(mutex_);
+    return state_ == State::Closed || waiting_.has_value();
+}
+
 void SoundHandOff::Close() {
     const std::lock_guard lock(mutex_);
     state_ = State::Closed;
     Drop(waiting_);
+    changed_.notify_all();
 }
 
 void SoundHandOff::Drop(std::optional<SoundRequest>& request) {

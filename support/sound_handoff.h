@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -20,25 +21,26 @@ struct SoundRequest {
     std::chrono::steady_clock::time_point asked = std::chrono::steady_clock::now();
 };
 
-// Carries requests from the window's thread to the thread that plays them, which it wakes
-// through an eventfd, so that the window's thread never waits for a thread busy with the
-// server. Only the latest request matters: one not taken yet is replaced. Once closed nothing
-// passes any more, whatever was asked before.
+// Carries requests from the window's thread to the player's thread, so that the window's thread
+// never waits for a thread busy with the server or a file. Only the latest request matters: one
+// not taken yet is replaced. Once closed nothing passes any more, whatever was asked before.
 class SoundHandOff {
   public:
     explicit SoundHandOff(SoundWatch& watch) : watch_(watch) {}
-    ~SoundHandOff();
     SoundHandOff(const SoundHandOff&) = delete;
     SoundHandOff& operator=(const SoundHandOff&) = delete;
 
-    // True for the first request: the caller then starts the playing thread and calls Started.
+    // True for the first request: the caller then starts the player's thread, which calls
+    // Started.
     bool Submit(SoundRequest request);
-    // The playing thread watches this for input (from before Started on).
-    int WakeFd() const { return wake_; }
-    // The playing thread runs, or could not be started; what was asked meanwhile goes to it.
+    // The player runs, or could not be started; what was asked meanwhile goes to it.
     void Started(bool running);
-    // On the playing thread, once woken: the latest request, if any is waiting.
+    // On the player's thread: waits for the latest request; nothing once closed.
+    std::optional<SoundRequest> Next();
+    // The latest request, if one is waiting; does not wait.
     std::optional<SoundRequest> Take();
+    // Whether a request taken earlier has been overtaken: a newer one waits, or closing began.
+    bool Overtaken() const;
     void Close();
 
   private:
@@ -47,10 +49,10 @@ class SoundHandOff {
     void Drop(std::optional<SoundRequest>& request);
 
     SoundWatch& watch_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
     State state_ = State::Idle;
     std::optional<SoundRequest> waiting_;
-    int wake_ = -1;
 };
 
 }  // namespace tollvane

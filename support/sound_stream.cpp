@@ -171,7 +171,10 @@ void SoundStream::StreamChanged() {
     const pa_stream_state_t state = pulse_.pa_stream_get_state(stream_);
     if (state == PA_STREAM_READY && state_ == State::Opening) {
         state_ = State::Ready;
-        watch_.Saw(Kind::Opened, 0, spec_.rate);
+        // What the server took the stream's samples to be, for a test to check against the file.
+        const pa_sample_spec* taken = pulse_.pa_stream_get_sample_spec(stream_);
+        const pa_sample_spec spec = taken != nullptr ? *taken : pa_sample_spec{};
+        watch_.Saw(Kind::Opened, 0, 0, {spec.format, spec.rate, spec.channels});
         Drive();
     } else if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
         CloseStream();

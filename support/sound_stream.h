@@ -24,7 +24,8 @@ struct ServerSound {
 };
 
 // The connection to the server and the one stream the sounds play on, which stays connected,
-// corked while nothing plays. Everything runs on libpulse's thread, under its lock.
+// corked while nothing plays. Everything runs under libpulse's lock, on its thread or the
+// player's.
 class SoundStream {
   public:
     SoundStream(const Pulse& pulse, pa_threaded_mainloop* loop, SoundWatch& watch);

@@ -16,9 +16,10 @@ void SoundWatch::Handled(std::uint64_t number, bool played) {
     handled_.notify_all();
 }
 
-void SoundWatch::Saw(SoundEvent::Kind kind, std::uint64_t number, std::size_t bytes) const {
+void SoundWatch::Saw(SoundEvent::Kind kind, std::uint64_t number, std::size_t bytes,
+                     SoundEvent::Format format) const {
     if (observer_ != nullptr) {
-        observer_->Saw({kind, number, bytes, std::chrono::steady_clock::now()});
+        observer_->Saw({kind, number, bytes, std::chrono::steady_clock::now(), format});
     }
 }
 

@@ -14,7 +14,7 @@ struct SoundEvent {
         Asked,      // a request (number) was handed over
         Dropped,    // the request will not play: unreadable, not a sound, no server, closing
         GoesOn,     // the request asked for the sound that plays, which goes on
-        Opened,     // a stream was opened for a new format (bytes: its rate)
+        Opened,     // a stream was opened for a new format (format: as the server has it)
         Written,    // the request's samples (bytes) went to the server, whole, in one write
         Uncorked,   //
         Flushed,    // what the stream still held was dropped
@@ -24,10 +24,18 @@ struct SoundEvent {
         Overflow,   // the server: it dropped samples written beyond the stream's buffer
         Drained,    // the server: everything written has been played
     };
+    // A stream's sample format: libpulse's pa_sample_format_t, frames per second, channels.
+    struct Format {
+        int sampleFormat = -1;
+        std::uint32_t rate = 0;
+        std::uint8_t channels = 0;
+        bool operator==(const Format&) const = default;
+    };
     Kind kind;
     std::uint64_t number = 0;  // the request it concerns; 0 for the stream's events
     std::size_t bytes = 0;
     std::chrono::steady_clock::time_point at;
+    Format format;  // Opened only
 };
 
 class SoundObserver {
@@ -46,7 +54,8 @@ class SoundWatch {
     std::uint64_t Asked();
     // The request and every one before it has been handed to the server (played) or dropped.
     void Handled(std::uint64_t number, bool played);
-    void Saw(SoundEvent::Kind kind, std::uint64_t number = 0, std::size_t bytes = 0) const;
+    void Saw(SoundEvent::Kind kind, std::uint64_t number = 0, std::size_t bytes = 0,
+             SoundEvent::Format format = {}) const;
 
     // Blocks until every request so far has been handled; true when the last one was played.
     bool WaitUntilHandled() const;

@@ -8,6 +8,9 @@
 #                                             the sink plays nothing and keeps what it is given
 #
 # Clients reach it with XDG_RUNTIME_DIR=DIR. Exit status 77: this kind of server cannot run here.
+# With TOLLVANE_SERVER_OWNER=PID, the servers end when that process does, also when it is killed
+# and never calls stop (a test that ctest ends at its timeout): a watcher outside its process
+# tree stops them.
 set -uo pipefail
 
 cmd=$1
@@ -41,13 +44,16 @@ start)
         # ("graph not finished"; "graph xrun" from PipeWire 1.0 on), which the tests read to tell
         # a starved server from a player that lost samples.
         PIPEWIRE_DEBUG=2,pw.node:4 spawn pipewire
+        tail -n1 "$dir/pids" >"$dir/graph"
         for ((i = 0; i < 200; i++)); do [[ -S $dir/pipewire-0 ]] && break; sleep 0.05; done
         spawn wireplumber
         spawn pipewire-pulse
-        tail -n1 "$dir/pids" >"$dir/graph"
         ;;
     *) echo "unknown server $kind" >&2; exit 2 ;;
     esac
+    if [[ -n ${TOLLVANE_SERVER_OWNER:-} ]]; then
+        setsid -f "$0" watch "$TOLLVANE_SERVER_OWNER" "$dir" </dev/null >/dev/null 2>&1
+    fi
     # Ready means: a client connects, the sink is there and is the default.
     for ((i = 0; i < 400; i++)); do
         if pactl info >/dev/null 2>&1; then
@@ -77,10 +83,17 @@ stop)
     done
     rm -f "$dir/pids" "$dir/sink-loaded" "$dir/kind" "$dir/graph"
     ;;
+watch)
+    # Until the owner ends, then as stop. Started by start, outside the owner's process tree.
+    owner=$2 dir=$3
+    tail --pid="$owner" -f /dev/null
+    exec "$0" stop "$dir"
+    ;;
 hold | release)
-    # PulseAudio suspends the sink as for a device that sleeps. PipeWire's suspend does not
-    # delay a stream already linked to the sink: the graph drops its samples while the sink
-    # sleeps. There the graph itself is stopped, so nothing is played until it runs again.
+    # PulseAudio suspends the sink as for a device that sleeps. PipeWire does not suspend a sink
+    # that is being recorded (pactl suspend-sink leaves it running, and a sound plays at once);
+    # there the graph itself, the pipewire process that drives the sink, is stopped, so nothing
+    # is played until it runs again. pipewire-pulse, which the player talks to, runs on.
     dir=$2
     export XDG_RUNTIME_DIR=$dir
     case $(cat "$dir/kind") in
@@ -88,5 +101,5 @@ hold | release)
     pipewire) kill "-$([[ $cmd == hold ]] && echo STOP || echo CONT)" "$(cat "$dir/graph")" ;;
     esac
     ;;
-*) echo "usage: $0 start KIND DIR | stop DIR | hold DIR | release DIR" >&2; exit 2 ;;
+*) echo "usage: $0 start KIND DIR | stop DIR | hold DIR | release DIR | watch PID DIR" >&2; exit 2 ;;
 esac

@@ -272,8 +272,11 @@ std::string Playthrough(const ProgramCopy& copy, const std::string& mode, const 
     return out;
 }
 
-// The file's size less its leading and trailing spaces; 0 when it is missing.
+// The file's size less its leading and trailing spaces; 0 when it is missing or no regular file.
 std::size_t TrimmedSize(const fs::path& file) {
+    if (!fs::is_regular_file(file)) {
+        return 0;
+    }
     const std::string bytes = ReadFile(file);
     const auto last = bytes.find_last_not_of(' ');
     return last == std::string::npos ? 0 : last + 1 - bytes.find_first_not_of(' ');
@@ -467,6 +470,21 @@ std::vector<Row> FileRows() {
                         fs::create_directory(f / "rules.txt");
                     },
                     {}});
+    // A FIFO that no writer ever opens, where a file belongs: read as a file, it would hold the
+    // board's start, the sound thread (and then the exit) or the help window for ever.
+    const std::pair<const char*, const char*> fifos[] = {{"FifoForSplash", "SOUND/26.WAV"},
+                                                         {"FifoForDealSound", "SOUND/DEALSOFT.WAV"},
+                                                         {"FifoForApplause", "SOUND/APPLAUS.WAV"},
+                                                         {"FifoForRules", "rules.txt"},
+                                                         {"FifoForAbout", "orvik.txt"}};
+    for (const auto& [name, file] : fifos) {
+        rows.push_back({name,
+                        [file = std::string(file)](const fs::path& f) {
+                            fs::remove(f / file);
+                            ASSERT_EQ(::mkfifo((f / file).c_str(), 0644), 0);
+                        },
+                        {}});
+    }
     // Sound servers that cannot be reached: the game goes on silently.
     const std::pair<const char*, const char*> servers[] = {
         {"Missing", "unix:/nonexistent/pulse/native"},
@@ -497,8 +515,11 @@ TEST_P(HostileFolder, GameStaysPlayableWithNoMessageAndTheProgramStartsAndStops)
     EXPECT_EQ(Field(report, "deal_sound_bytes"),
               static_cast<long>(TrimmedSize(copy.folder() / "SOUND/DEALSOFT.WAV")))
         << report;
-    if (row.name == "RulesIsAFolder") {
+    if (row.name == "RulesIsAFolder" || row.name == "FifoForRules") {
         EXPECT_EQ(Field(report, "rules_chars"), 0) << report;
+    }
+    if (row.name == "FifoForAbout") {
+        EXPECT_EQ(Field(report, "about_chars"), 0) << report;
     }
     StartProgram(copy, row.env);
 }

@@ -2,10 +2,11 @@
 // hand-off of requests to the player's thread. Playing through a real server is tested in
 // tests/audio.
 #include <gtest/gtest.h>
-#include <poll.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,26 +167,38 @@ SoundRequest Request(const std::string& path) {
     return SoundRequest{nullptr, path};
 }
 
-bool Woken(const SoundHandOff& handOff) {
-    pollfd wake{handOff.WakeFd(), POLLIN, 0};
-    return poll(&wake, 1, 0) == 1;
-}
-
 TEST(SoundHandOff, PassesOnlyTheLatestRequestOnceThePlayerRuns) {
     SoundWatch watch(nullptr);
     SoundHandOff handOff(watch);
     EXPECT_TRUE(handOff.Submit(Request("a"))) << "the first request starts the player";
     EXPECT_FALSE(handOff.Submit(Request("b")));
-    EXPECT_FALSE(Woken(handOff));
     EXPECT_FALSE(handOff.Take().has_value()) << "taken before the player ran";
     handOff.Started(true);
-    EXPECT_TRUE(Woken(handOff));
     EXPECT_FALSE(handOff.Submit(Request("c")));
-    const std::optional<SoundRequest> taken = handOff.Take();
+    EXPECT_TRUE(handOff.Overtaken()) << "a request waits";
+    const std::optional<SoundRequest> taken = handOff.Next();
     ASSERT_TRUE(taken.has_value());
     EXPECT_EQ(taken->path, "c");
     EXPECT_EQ(taken->number, 3u);
+    EXPECT_FALSE(handOff.Overtaken());
     EXPECT_FALSE(handOff.Take().has_value());
+}
+
+// The player's thread waits for requests; closing must end that wait, or the player's
+// destructor would wait for it forever.
+TEST(SoundHandOff, ClosingEndsTheWaitForARequest) {
+    SoundWatch watch(nullptr);
+    SoundHandOff handOff(watch);
+    handOff.Submit(Request("a"));
+    handOff.Started(true);
+    ASSERT_TRUE(handOff.Next().has_value());
+    auto next = std::async(std::launch::async, [&] { return handOff.Next(); });
+    EXPECT_EQ(next.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout)
+        << "returned with nothing asked";
+    handOff.Close();
+    ASSERT_EQ(next.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_FALSE(next.get().has_value());
+    EXPECT_TRUE(handOff.Overtaken());
 }
 
 TEST(SoundHandOff, DropsEverythingWhenThePlayerCannotStart) {
