@@ -32,10 +32,13 @@ warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$prefix/share/man/man6/tollvane
 note "installed: $(cd "$prefix" && find . -type f -o -type l | sort | tr '\n' ' ')"
 
 desktop="$prefix/share/applications/io.github.quillmark.Tollvane.desktop"
-metainfo="$prefix/share/metainfo/io.github.quillmark.Tollvane.metainfo.xml"
+metainfo="$prefix/share/metainfo/io.github.quillmark.tollvane.metainfo.xml"
 desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
-appstreamcli validate --no-net "$metainfo" >"$E2E_OUT/appstream.log" 2>&1 ||
+# Not even a pedantic hint.
+appstreamcli validate --pedantic --no-net "$metainfo" >"$E2E_OUT/appstream.log" 2>&1 ||
     { cat "$E2E_OUT/appstream.log"; fail "the AppStream metainfo does not validate"; }
+! grep -q '^[EWIP]: ' "$E2E_OUT/appstream.log" ||
+    { cat "$E2E_OUT/appstream.log"; fail "appstreamcli validate --pedantic has something to say"; }
 # The desktop runs the launcher by its full path, whatever its PATH: Exec= after the value's
 # own unescaping (\\ is one backslash) is quoted as a shell quotes.
 exec_value=$(sed -n 's/^Exec=//p' "$desktop")
