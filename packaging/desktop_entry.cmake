@@ -1,6 +1,6 @@
 # Installs the desktop entry with Exec= naming the installed launcher by its full path, so that
 # the desktop finds the game also when the launcher's folder (/usr/games, ~/.local/bin) is not
-# on its PATH. Runs at install time, where the prefix is final (cmake --install --prefix, CPack).
+# on its PATH. Runs at install time, where the prefix is final (cmake --install --prefix, the Debian package build).
 # Set by the caller: tollvane_desktop_source, tollvane_bindir, tollvane_datadir,
 # tollvane_desktop_staging.
 
