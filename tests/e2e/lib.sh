@@ -427,6 +427,18 @@ deal() {
     wait_until 10 dealt || fail "no stock and discard pile after Deal"
 }
 
+# turn_and_press: turns a stock card, then clicks the lowest card of each column.
+turn_and_press() {
+    local before p c
+    before=$(pile_picture)
+    click "$BOARD" "${STOCK_POINT%,*}" $((${STOCK_POINT#*,} + MENU_H))
+    wait_until 5 pile_differs_from "$before" || fail "the stock turned no card"
+    for c in $(seq 1 7); do
+        p=$(bottom_point "$c")
+        click "$BOARD" "${p%,*}" $((${p#*,} + MENU_H))
+    done
+}
+
 # ---- The help window ---------------------------------------------------------------------------
 
 # open_help KEY: Help and the item's access key (r or a); sets HELP to the window that opens.

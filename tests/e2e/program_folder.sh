@@ -9,17 +9,11 @@ start_window_manager
 # play_a_little: deals, turns a stock card and tries the bottom cards; the board must follow.
 play_a_little() {
     deal
-    local dealt_shot faces before p c
+    local dealt_shot faces
     dealt_shot=$(board_shot dealt)
     faces=$(classify "$dealt_shot" $(all_slot_points) | grep -c '^face$' || true)
     [[ $faces == 35 ]] || fail "$faces of the 35 slots show a card after Deal"
-    before=$(pile_picture)
-    click "$BOARD" "${STOCK_POINT%,*}" $((${STOCK_POINT#*,} + MENU_H))
-    wait_until 5 pile_differs_from "$before" || fail "the stock turned no card"
-    for c in $(seq 1 7); do
-        p=$(bottom_point "$c")
-        click "$BOARD" "${p%,*}" $((${p#*,} + MENU_H))
-    done
+    turn_and_press
     game_running || fail "the game ended while playing"
 }
 

@@ -24,13 +24,7 @@ enter_game
 note "splash and board up in $((SECONDS - started)) s"
 
 deal
-before=$(pile_picture)
-click "$BOARD" "${STOCK_POINT%,*}" $((${STOCK_POINT#*,} + MENU_H))
-wait_until 5 pile_differs_from "$before" || fail "the stock turned no card"
-for c in $(seq 1 7); do
-    p=$(bottom_point "$c")
-    click "$BOARD" "${p%,*}" $((${p#*,} + MENU_H))
-done
+turn_and_press
 input_handled "$BOARD"
 note "dealt, turned a stock card and pressed every bottom card"
 
