@@ -12,9 +12,11 @@ namespace {
 
 // Qt's accessibility bridge passes each key on, once the screen reader has had it, as a copy
 // without its time. For those the program's own clock stands in: a press this soon after the
-// same key's release is that release's repeat. Repeats come every 40 ms or so; a player's own
-// release and press take longer.
-constexpr qint64 kRepeatWithin = 150;
+// same key's release is that release's repeat. A repeat's release and press come as a pair, one
+// right after the other; a player's next press of the key comes later. At 150 ms the next Space
+// of a player who pressed on as soon as the result was said was taken for a repeat (Orca 43 and
+// 48, beside a load).
+constexpr qint64 kRepeatWithin = 60;
 
 bool WithoutTime(const QKeyEvent& event) {
     return event.timestamp() == 0 && !event.spontaneous();
