@@ -42,8 +42,9 @@ start)
         export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/bus")
         # Its graph's nodes at debug level: each cycle the graph did not finish in time is logged
         # ("graph not finished"; "graph xrun" from PipeWire 1.0 on), which the tests read to tell
-        # a starved server from a player that lost samples.
-        PIPEWIRE_DEBUG=2,pw.node:4 spawn pipewire
+        # a starved server from a player that lost samples. Their times are on the monotonic
+        # clock, as the tests' are: PipeWire 1.x logs the time of day unless told.
+        PIPEWIRE_DEBUG=2,pw.node:4 PIPEWIRE_LOG_TIMESTAMP=monotonic spawn pipewire
         tail -n1 "$dir/pids" >"$dir/graph"
         for ((i = 0; i < 200; i++)); do [[ -S $dir/pipewire-0 ]] && break; sleep 0.05; done
         spawn wireplumber
