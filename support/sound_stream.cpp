@@ -173,8 +173,8 @@ void SoundStream::StreamChanged() {
         state_ = State::Ready;
         // What the server took the stream's samples to be, for a test to check against the file.
         const pa_sample_spec* taken = pulse_.pa_stream_get_sample_spec(stream_);
-        const pa_sample_spec spec = taken != nullptr ? *taken : pa_sample_spec{};
-        watch_.Saw(Kind::Opened, 0, 0, {spec.format, spec.rate, spec.channels});
+        const pa_sample_spec samples = taken != nullptr ? *taken : pa_sample_spec{};
+        watch_.Saw(Kind::Opened, 0, 0, {samples.format, samples.rate, samples.channels});
         Drive();
     } else if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
         CloseStream();
