@@ -477,9 +477,9 @@ std::vector<Row> FileRows() {
                                                          {"FifoForApplause", "SOUND/APPLAUS.WAV"},
                                                          {"FifoForRules", "rules.txt"},
                                                          {"FifoForAbout", "orvik.txt"}};
-    for (const auto& [name, file] : fifos) {
+    for (const auto& [name, place] : fifos) {
         rows.push_back({name,
-                        [file = std::string(file)](const fs::path& f) {
+                        [file = std::string(place)](const fs::path& f) {
                             fs::remove(f / file);
                             ASSERT_EQ(::mkfifo((f / file).c_str(), 0644), 0);
                         },
