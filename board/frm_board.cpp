@@ -356,6 +356,7 @@ void frm_board::ShowWinWindow(const Outcome& won) {
 }
 
 int PlayFromSplash(const WindowServices& services, RandomSource& random) {
+    KeepMenusThroughHeldAlt(*qApp);
     std::unique_ptr<frm_board> board;
     const bool started = StartWithSplash(services, [&]() -> QWidget* {
         board = std::make_unique<frm_board>(services, random);

@@ -1,9 +1,11 @@
 #include "widgets/keys.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QMenu>
 #include <map>
 
 namespace tollvane {
@@ -116,6 +118,39 @@ class ButtonKeys final : public QObject {
     KeyClick click_;
 };
 
+// Each menu's showing starts a new generation; an Alt belongs to the generation it went down in,
+// which its shortcut override tells at once: the bridge holds only presses and releases.
+class HeldAltFilter final : public QObject {
+  protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Show:
+                if (qobject_cast<QMenu*>(object) != nullptr) {
+                    ++menus_;
+                }
+                return false;
+            case QEvent::ShortcutOverride:
+                if (event->spontaneous() && IsAlt(*event)) {
+                    altDownIn_ = menus_;
+                }
+                return false;
+            case QEvent::KeyPress:
+                return !event->spontaneous() && IsAlt(*event) &&
+                       QApplication::activePopupWidget() != nullptr && altDownIn_ != menus_;
+            default:
+                return false;
+        }
+    }
+
+  private:
+    static bool IsAlt(const QEvent& event) {
+        return static_cast<const QKeyEvent&>(event).key() == Qt::Key_Alt;
+    }
+
+    unsigned menus_ = 0;
+    unsigned altDownIn_ = 0;
+};
+
 }  // namespace
 
 bool IsRepeat(const QKeyEvent& press) {
@@ -166,6 +201,12 @@ void KeyClick::Disarm() {
 
 void ClickByKeys(QAbstractButton* button) {
     new ButtonKeys(button);
+}
+
+void KeepMenusThroughHeldAlt(QApplication& app) {
+    auto* filter = new HeldAltFilter;
+    filter->setParent(&app);
+    app.installEventFilter(filter);
 }
 
 }  // namespace tollvane

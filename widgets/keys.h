@@ -6,6 +6,7 @@
 #include <memory>
 
 class QAbstractButton;
+class QApplication;
 
 namespace tollvane {
 
@@ -57,5 +58,12 @@ class KeyClick {
 // Makes `button` click by Space and Enter as KeyClick does, and only so: its own keys would act
 // on Enter's press (a dialog's default button) or on a Space whose press went elsewhere.
 void ClickByKeys(QAbstractButton* button);
+
+// Keeps a menu open through the Alt of the chord that opened it. Qt's accessibility bridge holds
+// each key press until the screen reader has answered for it, then passes on a copy, while it
+// acts on a chord's shortcut at once; a menu closes on an Alt press. On a busy machine Alt+F's
+// Alt then reached the File menu it had just opened and closed it. A copy of an Alt that went
+// down before the menu opened is dropped; an Alt pressed while the menu is open closes it.
+void KeepMenusThroughHeldAlt(QApplication& app);
 
 }  // namespace tollvane

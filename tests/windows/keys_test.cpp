@@ -1,7 +1,13 @@
 #include "widgets/keys.h"
 
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "tests/windows/window_testing.h"
@@ -211,6 +217,77 @@ TEST(KeyClickTiming, WithoutTimesAPressRightAfterAReleaseIsItsRepeat) {
         QTest::qWait(200);
         sequence.Send(target, {{Down, Qt::Key_Return}, {Up, Qt::Key_Return}});
         EXPECT_EQ(clicks, 1) << "a new press after the key was up";
+    }
+}
+
+// Holds every key press and release the display sends, as Qt's accessibility bridge does until
+// the screen reader has answered, and passes copies to the same windows once let go. Shortcuts
+// act at once, as under the bridge.
+class HeldKeys final : public QObject {
+  public:
+    HeldKeys() { QCoreApplication::instance()->installEventFilter(this); }
+
+    void LetGo() {
+        for (auto& [target, key] : held_) {
+            if (target != nullptr) {
+                QCoreApplication::postEvent(target, key.release());
+            }
+        }
+        held_.clear();
+        QCoreApplication::processEvents();
+    }
+
+  protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (!event->spontaneous() ||
+            (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)) {
+            return false;
+        }
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        held_.emplace_back(target, std::make_unique<QKeyEvent>(key->type(), key->key(),
+                                                               key->modifiers(), key->text()));
+        return true;
+    }
+
+  private:
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> held_;
+};
+
+// Alt+F with the Alt held back until after the File menu opened: that Alt leaves the menu open;
+// an Alt pressed while it is open still closes it, as everywhere in Qt.
+TEST(HeldAlt, OnlyAnAltPressedWhileTheMenuIsOpenClosesIt) {
+    struct Row {
+        const char* name;
+        bool altWhileOpen;
+        bool open;
+    };
+    const Row rows[] = {
+        {"the chord's own Alt, passed on after the menu opened", false, true},
+        {"an Alt pressed while the menu is open", true, false},
+    };
+    KeepMenusThroughHeldAlt(*qApp);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget window;
+        auto* bar = new QMenuBar(&window);
+        QMenu* file = bar->addMenu(QStringLiteral("&File"));
+        file->addAction(QStringLiteral("&Deal"));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+        HeldKeys bridge;
+        QTest::keyPress(window.windowHandle(), Qt::Key_Alt);
+        QTest::keyPress(window.windowHandle(), Qt::Key_F, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == file; }));
+        if (row.altWhileOpen) {
+            QTest::keyRelease(file->windowHandle(), Qt::Key_F, Qt::AltModifier);
+            QTest::keyRelease(file->windowHandle(), Qt::Key_Alt);
+            QTest::keyPress(file->windowHandle(), Qt::Key_Alt);
+        }
+        bridge.LetGo();
+        EXPECT_EQ(file->isVisible(), row.open);
+        file->close();
     }
 }
 
