@@ -103,7 +103,10 @@ told_of() { [[ $(keys_told "$1" | grep -cx -- "$2") -ge ${3:-1} ]]; }
 # With CLOSING set to a window, the key's release waits until that window is gone: Qt also never
 # frees a held key whose widget was deleted before the answer came, as the release of a key that
 # closed a dialog is. With HOLDING set, the key comes up once Orca has its press, as a player's
-# key stays down for a moment: the game's own windows close on the release.
+# key stays down for a moment: the game's own windows close on the release. A key held so does
+# not repeat: a player's moment is shorter than the repeat delay, a wait for Orca on a loaded
+# machine is not, and the repeats then reached the window the key had opened (Orca, busy with
+# them, took the board's focus as known and never said "Board").
 CLOSING=
 HOLDING=
 press() {
@@ -113,13 +116,17 @@ press() {
         wait_until $STEP told_of PRESSED Alt_L || fail "Orca was not told of Alt"
     }
     if [[ -n $CLOSING ]]; then
+        xset r off
         xdotool keydown "$key"
         wait_until $STEP window_gone "$CLOSING" || fail "$1 did not close its window"
         xdotool keyup "$key"
+        xset r on
     elif [[ -n $HOLDING ]]; then
+        xset r off
         xdotool keydown "$key"
         wait_until $STEP told_of PRESSED "$key" || fail "Orca was not told of $1"
         xdotool keyup "$key"
+        xset r on
     else
         xdotool key "$key"
     fi
