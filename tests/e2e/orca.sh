@@ -107,13 +107,24 @@ told_of() { [[ $(keys_told "$1" | grep -cx -- "$2") -ge ${3:-1} ]]; }
 # not repeat: a player's moment is shorter than the repeat delay, a wait for Orca on a loaded
 # machine is not, and the repeats then reached the window the key had opened (Orca, busy with
 # them, took the board's focus as known and never said "Board").
+#
+# Qt copies each key it holds for the screen reader and passes the copy to its window once the
+# answer comes; a copy whose window is gone by then is never freed (88 bytes in libQt6Gui, which
+# LeakSanitizer reports). Alt+F4 closes a window by the window manager, which has F4, while the
+# game may still hold the Alt: so with CLOSING, F4 waits until the game has its Alt back (its
+# presses are in app.log).
 CLOSING=
 HOLDING=
+game_presses() { grep -c "^key press $1\$" "$E2E_OUT/app.log" || true; }
+game_has() { (($(game_presses "$1") > $2)); }
 press() {
-    local key=${1#alt+}
+    local key=${1#alt+} alts
     [[ $1 == alt+* ]] && {
+        alts=$(game_presses 1000023)
         xdotool keydown alt
         wait_until $STEP told_of PRESSED Alt_L || fail "Orca was not told of Alt"
+        [[ -z $CLOSING ]] || wait_until $STEP game_has 1000023 "$alts" ||
+            fail "the game did not get its Alt back from Orca"
     }
     if [[ -n $CLOSING ]]; then
         xset r off
