@@ -273,7 +273,7 @@ TEST(HeldAlt, OnlyAnAltPressedWhileTheMenuIsOpenClosesIt) {
         QMenu* file = bar->addMenu(QStringLiteral("&File"));
         file->addAction(QStringLiteral("&Deal"));
         window.show();
-        QApplication::setActiveWindow(&window);
+        window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
         HeldKeys bridge;
