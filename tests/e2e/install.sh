@@ -34,14 +34,10 @@ note "installed: $(cd "$prefix" && find . -type f -o -type l | sort | tr '\n' ' 
 desktop="$prefix/share/applications/io.github.quillmark.Tollvane.desktop"
 metainfo="$prefix/share/metainfo/io.github.quillmark.tollvane.metainfo.xml"
 desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
-# Not even a pedantic hint. The maker is named the way AppStream 1.0 wants (<developer>), which
-# Debian 12's AppStream 0.16 does not know yet: there, that one hint is expected.
+# Not even a pedantic hint.
 appstreamcli validate --pedantic --no-net "$metainfo" >"$E2E_OUT/appstream.log" 2>&1 ||
     { cat "$E2E_OUT/appstream.log"; fail "the AppStream metainfo does not validate"; }
 hints=$(grep '^[EWIP]: ' "$E2E_OUT/appstream.log" || true)
-if [[ $(appstreamcli --version) == *"version: 0."* ]]; then
-    hints=$(grep -v ': unknown-tag developer$' <<<"$hints" || true)
-fi
 [[ -z $hints ]] || { cat "$E2E_OUT/appstream.log"; fail "appstreamcli validate --pedantic: $hints"; }
 # The desktop runs the launcher by its full path, whatever its PATH: Exec= after the value's
 # own unescaping (\\ is one backslash) is quoted as a shell quotes.

@@ -146,13 +146,16 @@ start_display() {
     fail "no free X display between :90 and :140"
 }
 
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-
+# openbox is ready once it runs its startup command, after it has taken over the windows already
+# there. Not at its first sign of life: openbox 3.6 moves the events that come meanwhile into a
+# queue of its own that its main loop does not look at, and sleeps until another event comes, so
+# a window mapped then stayed unmapped.
 start_window_manager() {
     require_tools openbox
-    openbox --sm-disable >"$E2E_OUT/openbox.log" 2>&1 &
+    local started=$E2E_TMP/openbox-started
+    openbox --sm-disable --startup "touch '$started'" >"$E2E_OUT/openbox.log" 2>&1 &
     background_pids+=("$!")
-    wait_until 10 wm_ready || fail "openbox did not start"
+    wait_until 10 test -e "$started" || fail "openbox did not start"
 }
 
 # Records every change of the window manager's list of managed windows.
@@ -341,7 +344,9 @@ readonly ARROW_X=373 ARROW_Y=272
 has_a_window() { [[ -n $(game_windows) ]]; }
 
 wait_for_splash() {
-    wait_until 20 has_a_window || fail "no window appeared"
+    # Windows the game made but nobody shows point at the window manager, not the game.
+    wait_until 20 has_a_window ||
+        fail "no window appeared (made but not shown: $(xdotool search --pid "$APP_PID" 2>/dev/null | xargs))"
     SPLASH=$(game_windows)
     [[ $(wc -w <<<"$SPLASH") == 1 ]] || fail "more than one window at start: $SPLASH"
 }
